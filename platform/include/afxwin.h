@@ -1,0 +1,6 @@
+#pragma once
+#include "afx.h"
+#include "mfc/wnd.h"
+#include "mfc/app.h"
+#include "mfc/gdi.h"
+#include "mfc/image.h"

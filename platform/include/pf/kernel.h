@@ -1,0 +1,74 @@
+// The kernel core shared by every library of the platform layer: the handle table, the one
+// wait that serves every waitable object and thread queue, and the replaceable clock.
+// System code never includes this; it calls the Win32 functions built on it.
+#pragma once
+
+#include "win/types.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace pf {
+
+// Anything a HANDLE can name.
+class KernelObject {
+ public:
+  virtual ~KernelObject() = default;
+};
+
+// An object a wait can be satisfied by. Both calls run with waitMutex() held.
+class Waitable : public KernelObject {
+ public:
+  virtual bool isSignaled(DWORD threadId) const = 0;
+  // Called once a wait is satisfied by this object: auto-reset events reset, mutexes are
+  // taken, semaphores count down.
+  virtual void acquire(DWORD threadId) {}
+  // Objects whose state lives outside this process (lock files) are polled while waited on.
+  virtual bool needsPolling() const { return false; }
+  // Whether the last acquire took a mutex whose holder died without releasing it.
+  virtual bool wasAbandoned() const { return false; }
+};
+
+HANDLE insertHandle(std::shared_ptr<KernelObject> object);
+std::shared_ptr<KernelObject> lookupHandle(HANDLE handle);
+template <class T>
+std::shared_ptr<T> lookupHandleAs(HANDLE handle) {
+  return std::dynamic_pointer_cast<T>(lookupHandle(handle));
+}
+bool closeHandle(HANDLE handle);
+HANDLE duplicateHandle(HANDLE handle);
+
+// The lock every waitable state change is made under, and the wake-up of all waiters.
+std::mutex& waitMutex();
+void notifyWaiters();  // call after a state change, with waitMutex() not held
+
+// Something besides objects that can end a wait (a thread's message queue, due timers).
+// Both calls run with waitMutex() held and must not take it again.
+struct WaitHook {
+  std::function<bool()> ready;
+  std::function<uint64_t()> msUntilReady;  // UINT64_MAX when nothing is due
+};
+
+// The wait behind WaitForSingleObject/WaitForMultipleObjects/MsgWaitForMultipleObjects.
+// Returns WAIT_OBJECT_0 + i, WAIT_ABANDONED_0 + i, WAIT_OBJECT_0 + objects.size() when the
+// hook ended it, WAIT_TIMEOUT, or WAIT_FAILED (with the last error set) for a bad handle.
+DWORD waitForObjects(const std::vector<HANDLE>& handles, bool waitAll, DWORD timeoutMs,
+                     const WaitHook* hook = nullptr);
+
+// The clock every time function reads. It flows with real time; tests move it forward.
+uint64_t clockTickMs();      // milliseconds since an arbitrary start (GetTickCount's base)
+int64_t clockUnixMicros();   // wall-clock time in microseconds since 1970
+void advanceClock(uint64_t ms);
+
+}  // namespace pf
+
+#define WAIT_OBJECT_0 0x00000000u
+#define WAIT_ABANDONED_0 0x00000080u
+#define WAIT_ABANDONED 0x00000080u
+#define WAIT_TIMEOUT 0x00000102u
+#define WAIT_FAILED 0xFFFFFFFFu
