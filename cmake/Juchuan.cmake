@@ -1,15 +1,31 @@
 # Helpers shared by every folder of the build.
 include_guard(GLOBAL)
 
-# tq_library(<name> [LINKS targets...] [PRIVATE_LINKS targets...] [SOURCES extra...])
-# A shared library from every .cpp/.c in the calling folder; the folder is its public include path.
+# tq_library(<name> [DIR folder] [INCLUDE folder] [LINKS targets...] [PRIVATE_LINKS targets...])
+# A shared library from every .cpp/.c of a folder (the calling one by default); the folder, or
+# INCLUDE when given, is its public include path. A folder without sources yet still gives a
+# target, so that others can link it.
 function(tq_library name)
-  cmake_parse_arguments(A "" "" "LINKS;PRIVATE_LINKS;SOURCES" ${ARGN})
-  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.c)
-  add_library(${name} SHARED ${srcs} ${A_SOURCES})
-  target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR})
-  target_link_libraries(${name} PUBLIC ${A_LINKS} PRIVATE ${A_PRIVATE_LINKS})
-  tq_attach_version(${name})
+  cmake_parse_arguments(A "" "DIR;INCLUDE" "LINKS;PRIVATE_LINKS" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  if(A_DIR)
+    set(dir ${CMAKE_CURRENT_SOURCE_DIR}/${A_DIR})
+  endif()
+  set(include ${dir})
+  if(A_INCLUDE)
+    set(include ${A_INCLUDE})
+  endif()
+  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp ${dir}/*.c)
+  if(srcs)
+    add_library(${name} SHARED ${srcs})
+    target_include_directories(${name} PUBLIC ${include} PRIVATE ${dir})
+    target_link_libraries(${name} PUBLIC ${A_LINKS} PRIVATE ${A_PRIVATE_LINKS})
+    tq_attach_version(${name})
+  else()
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${include})
+    target_link_libraries(${name} INTERFACE ${A_LINKS})
+  endif()
 endfunction()
 
 # tq_program(<name> SOURCES files... [LINKS targets...])

@@ -6,6 +6,7 @@
 #include "win/text.h"
 #include "win/crt.h"
 #include "win/files.h"
+#include "win/time.h"
 #include "win/sync.h"
 #include "win/process.h"
 #include "win/module.h"
