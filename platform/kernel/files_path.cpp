@@ -1,0 +1,440 @@
+// Path mapping between the system's form (GBK, '\') and the host's (UTF-8, '/'), the current
+// directory, full paths and temporary files.
+#include "pf/path.h"
+#include "win/errors.h"
+#include "win/files.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <iconv.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pf {
+namespace {
+
+bool isGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
+bool isSeparator(char c) { return c == '\\' || c == '/'; }
+
+// One converter per thread and direction; iconv descriptors are not shared between threads.
+class Converter {
+ public:
+  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
+  ~Converter() {
+    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
+  }
+  bool convert(std::string_view in, std::string& out) {
+    out.clear();
+    if (cd_ == reinterpret_cast<iconv_t>(-1)) return false;
+    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
+    std::string buffer(in.size() * 2 + 4, '\0');
+    char* src = const_cast<char*>(in.data());
+    size_t srcLeft = in.size();
+    char* dst = buffer.data();
+    size_t dstLeft = buffer.size();
+    if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) return false;
+    out.assign(buffer.data(), buffer.size() - dstLeft);
+    return true;
+  }
+
+ private:
+  iconv_t cd_;
+};
+
+char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Characters Windows refuses inside a file or folder name.
+bool isValidNameComponent(std::string_view name) {
+  for (unsigned char c : name) {
+    if (c < 0x20 || std::strchr("<>:\"|?*", c)) return false;
+  }
+  return true;
+}
+
+// Splits a path in the system's form into GBK components, walking double-byte characters.
+// A leading drive is dropped.
+struct SplitPath {
+  bool absolute = false;
+  std::vector<std::string> components;
+};
+
+SplitPath splitSystemPath(std::string_view path) {
+  SplitPath split;
+  size_t i = 0;
+  if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') i = 2;
+  split.absolute = i < path.size() && isSeparator(path[i]);
+  std::string current;
+  while (i < path.size()) {
+    unsigned char c = static_cast<unsigned char>(path[i]);
+    if (isGbkLeadByte(c) && i + 1 < path.size()) {
+      current.append(path.substr(i, 2));
+      i += 2;
+    } else if (isSeparator(static_cast<char>(c))) {
+      if (!current.empty()) split.components.push_back(std::move(current));
+      current.clear();
+      ++i;
+    } else {
+      current.push_back(static_cast<char>(c));
+      ++i;
+    }
+  }
+  if (!current.empty()) split.components.push_back(std::move(current));
+  return split;
+}
+
+std::string joinHost(const std::string& base, const std::string& name) {
+  if (base.empty()) return name;
+  if (base.back() == '/') return base + name;
+  return base + "/" + name;
+}
+
+bool exists(const std::string& path) {
+  struct stat st {};
+  return lstat(path.c_str(), &st) == 0;
+}
+
+// The entry of a folder whose name equals `name` without regard to ASCII case; the first in
+// byte order when several do, so the choice does not depend on the folder's order.
+bool findIgnoringCase(const std::string& folder, const std::string& name, std::string& found) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return false;
+  bool any = false;
+  while (dirent* entry = readdir(dir)) {
+    std::string_view candidate(entry->d_name);
+    if (!equalsIgnoreAsciiCase(candidate, name)) continue;
+    if (!any || candidate < found) found.assign(candidate);
+    any = true;
+  }
+  closedir(dir);
+  return any;
+}
+
+}  // namespace
+
+bool gbkToUtf8(std::string_view gbk, std::string& utf8) {
+  thread_local Converter converter("UTF-8", "GB18030");
+  return converter.convert(gbk, utf8);
+}
+
+bool utf8ToGbk(std::string_view utf8, std::string& gbk) {
+  thread_local Converter converter("GB18030", "UTF-8");
+  return converter.convert(utf8, gbk);
+}
+
+bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string hostPath(const char* windowsPath, bool forCreate) {
+  if (!windowsPath || !*windowsPath) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return {};
+  }
+  SplitPath split = splitSystemPath(windowsPath);
+  std::string resolved = split.absolute ? "/" : "";
+  if (split.components.empty()) {
+    if (split.absolute) return resolved;
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return {};
+  }
+  bool missing = false;
+  for (size_t i = 0; i < split.components.size(); ++i) {
+    std::string name;
+    if (!gbkToUtf8(split.components[i], name) || !isValidNameComponent(name)) {
+      SetLastError(ERROR_INVALID_NAME);
+      return {};
+    }
+    std::string exact = joinHost(resolved, name);
+    if (missing || name == "." || name == ".." || exists(exact)) {
+      resolved = std::move(exact);
+      continue;
+    }
+    std::string match;
+    if (findIgnoringCase(resolved, name, match)) {
+      resolved = joinHost(resolved, match);
+      continue;
+    }
+    if (!forCreate) {
+      SetLastError(i + 1 == split.components.size() ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+      return {};
+    }
+    missing = true;
+    resolved = std::move(exact);
+  }
+  return resolved;
+}
+
+bool systemPathFromHost(std::string_view hostPath, std::string& systemPath) {
+  if (!utf8ToGbk(hostPath, systemPath)) return false;
+  // '/' is ASCII and never a GBK trail byte, so every '/' byte is a separator.
+  std::replace(systemPath.begin(), systemPath.end(), '/', '\\');
+  return true;
+}
+
+void setLastErrorFromErrno(int error) {
+  DWORD code;
+  switch (error) {
+    case 0: code = ERROR_SUCCESS; break;
+    case ENOENT: code = ERROR_FILE_NOT_FOUND; break;
+    case ENOTDIR: code = ERROR_PATH_NOT_FOUND; break;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY: code = ERROR_ACCESS_DENIED; break;
+    case EEXIST: code = ERROR_ALREADY_EXISTS; break;
+    case ENOTEMPTY: code = ERROR_DIR_NOT_EMPTY; break;
+    case ENOSPC:
+    case EDQUOT: code = ERROR_DISK_FULL; break;
+    case EMFILE:
+    case ENFILE: code = ERROR_TOO_MANY_OPEN_FILES; break;
+    case ENAMETOOLONG: code = ERROR_FILENAME_EXCED_RANGE; break;
+    case EBADF: code = ERROR_INVALID_HANDLE; break;
+    case ENOMEM: code = ERROR_NOT_ENOUGH_MEMORY; break;
+    case EXDEV: code = ERROR_NOT_SAME_DEVICE; break;
+    case EBUSY: code = ERROR_SHARING_VIOLATION; break;
+    case ELOOP:
+    case EINVAL: code = ERROR_INVALID_PARAMETER; break;
+    case EIO: code = ERROR_WRITE_FAULT; break;
+    default: code = ERROR_INVALID_FUNCTION; break;
+  }
+  SetLastError(code);
+}
+
+std::string executableHostPath() {
+  std::string path(PATH_MAX, '\0');
+  ssize_t n = readlink("/proc/self/exe", path.data(), path.size());
+  if (n <= 0) return {};
+  path.resize(static_cast<size_t>(n));
+  return path;
+}
+
+std::string executableHostFolder() {
+  std::string path = executableHostPath();
+  size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {};
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+DWORD copyStringResult(const std::string& text, LPSTR buffer, DWORD bufferSize) {
+  if (text.size() + 1 > bufferSize) {
+    if (buffer && bufferSize > 0) buffer[0] = '\0';
+    return static_cast<DWORD>(text.size() + 1);
+  }
+  std::memcpy(buffer, text.c_str(), text.size() + 1);
+  return static_cast<DWORD>(text.size());
+}
+
+bool enterExecutableDirectory() {
+  std::string folder = executableHostFolder();
+  if (folder.empty()) {
+    SetLastError(ERROR_PATH_NOT_FOUND);
+    return false;
+  }
+  if (chdir(folder.c_str()) != 0) {
+    setLastErrorFromErrno(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace pf
+
+namespace {
+
+// The system's form of the host's current directory.
+bool currentSystemDirectory(std::string& systemPath) {
+  char buffer[PATH_MAX];
+  if (!getcwd(buffer, sizeof buffer)) {
+    pf::setLastErrorFromErrno(errno);
+    return false;
+  }
+  if (!pf::systemPathFromHost(buffer, systemPath)) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return false;
+  }
+  return true;
+}
+
+bool isAbsoluteSystemPath(const char* path) {
+  if (std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') path += 2;
+  return path[0] == '\\' || path[0] == '/';
+}
+
+// Removes "." and ".." components of an absolute path in the system's form, walking GBK.
+std::string normalizeSystemPath(const std::string& path) {
+  std::vector<std::string> kept;
+  std::string current;
+  auto flush = [&] {
+    if (current == "..") {
+      if (!kept.empty()) kept.pop_back();
+    } else if (!current.empty() && current != ".") {
+      kept.push_back(current);
+    }
+    current.clear();
+  };
+  for (size_t i = 0; i < path.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(path[i]);
+    if (c >= 0x81 && c <= 0xFE && i + 1 < path.size()) {
+      current.append(path, i, 2);
+      ++i;
+    } else if (c == '\\' || c == '/') {
+      flush();
+    } else {
+      current.push_back(static_cast<char>(c));
+    }
+  }
+  flush();
+  std::string result;
+  for (const std::string& component : kept) result += "\\" + component;
+  if (result.empty()) result = "\\";
+  if (!path.empty() && (path.back() == '\\' || path.back() == '/') && result != "\\") result += "\\";
+  return result;
+}
+
+// The offset of the last component of a path in the system's form, walking GBK.
+size_t lastComponentOffset(const std::string& path) {
+  size_t offset = 0;
+  for (size_t i = 0; i < path.size(); ++i) {
+    unsigned char c = static_cast<unsigned char>(path[i]);
+    if (c >= 0x81 && c <= 0xFE && i + 1 < path.size()) {
+      ++i;
+    } else if (c == '\\' || c == '/') {
+      offset = i + 1;
+    }
+  }
+  return offset;
+}
+
+}  // namespace
+
+extern "C" {
+
+DWORD WINAPI GetCurrentDirectoryA(DWORD nBufferLength, LPSTR lpBuffer) {
+  std::string current;
+  if (!currentSystemDirectory(current)) return 0;
+  return pf::copyStringResult(current, lpBuffer, nBufferLength);
+}
+
+BOOL WINAPI SetCurrentDirectoryA(LPCSTR lpPathName) {
+  std::string host = pf::hostPath(lpPathName, false);
+  if (host.empty()) {
+    if (GetLastError() == ERROR_FILE_NOT_FOUND) SetLastError(ERROR_PATH_NOT_FOUND);
+    return FALSE;
+  }
+  if (chdir(host.c_str()) != 0) {
+    if (errno == ENOTDIR) {
+      SetLastError(ERROR_DIRECTORY);
+    } else {
+      pf::setLastErrorFromErrno(errno);
+    }
+    return FALSE;
+  }
+  return TRUE;
+}
+
+DWORD WINAPI GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBuffer, LPSTR* lpFilePart) {
+  if (!lpFileName || !*lpFileName) {
+    SetLastError(ERROR_INVALID_NAME);
+    return 0;
+  }
+  std::string full;
+  if (isAbsoluteSystemPath(lpFileName)) {
+    bool drive = std::isalpha(static_cast<unsigned char>(lpFileName[0])) && lpFileName[1] == ':';
+    full = lpFileName + (drive ? 2 : 0);
+  } else {
+    if (!currentSystemDirectory(full)) return 0;
+    full += "\\";
+    full += lpFileName;
+  }
+  full = normalizeSystemPath(full);
+  DWORD result = pf::copyStringResult(full, lpBuffer, nBufferLength);
+  if (lpFilePart && result < nBufferLength) {
+    size_t part = lastComponentOffset(full);
+    *lpFilePart = part < full.size() ? lpBuffer + part : nullptr;
+  }
+  return result;
+}
+
+BOOL WINAPI PlatformEnterProgramFolder() { return pf::enterExecutableDirectory() ? TRUE : FALSE; }
+
+// The folder of TMPDIR, or /tmp, with the trailing separator Windows gives.
+DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
+  const char* tmp = std::getenv("TMPDIR");
+  std::string host = tmp && *tmp ? tmp : "/tmp";
+  std::string path;
+  if (!pf::systemPathFromHost(host, path)) {
+    SetLastError(ERROR_NO_UNICODE_TRANSLATION);
+    return 0;
+  }
+  if (path.back() != '\\') path += "\\";
+  return pf::copyStringResult(path, lpBuffer, nBufferLength);
+}
+
+// "<path>\<prefix up to 3 characters><hex number>.TMP". With uUnique 0 a free number is
+// found and the file is created empty; otherwise the name is only formed.
+UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPSTR lpTempFileName) {
+  if (!lpPathName || !lpTempFileName) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  std::string folder = lpPathName;
+  if (!folder.empty() && folder.back() != '\\' && folder.back() != '/') folder += "\\";
+  std::string prefix = lpPrefixString ? std::string(lpPrefixString).substr(0, 3) : std::string();
+  auto nameFor = [&](UINT number) {
+    char hex[8];
+    std::snprintf(hex, sizeof hex, "%X", number & 0xFFFF);
+    return folder + prefix + hex + ".TMP";
+  };
+  if (uUnique != 0) {
+    std::string name = nameFor(uUnique);
+    if (name.size() >= MAX_PATH) {
+      SetLastError(ERROR_BUFFER_OVERFLOW);
+      return 0;
+    }
+    std::memcpy(lpTempFileName, name.c_str(), name.size() + 1);
+    return uUnique & 0xFFFF;
+  }
+  std::string hostFolder = pf::hostPath(lpPathName, false);
+  if (hostFolder.empty()) {
+    SetLastError(ERROR_DIRECTORY);
+    return 0;
+  }
+  UINT start = std::random_device{}() & 0xFFFF;
+  for (UINT i = 0; i < 0x10000; ++i) {
+    UINT number = ((start + i) & 0xFFFF) ? ((start + i) & 0xFFFF) : 1;
+    std::string name = nameFor(number);
+    if (name.size() >= MAX_PATH) {
+      SetLastError(ERROR_BUFFER_OVERFLOW);
+      return 0;
+    }
+    std::string host = pf::hostPath(name.c_str(), true);
+    if (host.empty()) return 0;
+    int fd = open(host.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      close(fd);
+      std::memcpy(lpTempFileName, name.c_str(), name.size() + 1);
+      return number;
+    }
+    if (errno != EEXIST) {
+      pf::setLastErrorFromErrno(errno);
+      return 0;
+    }
+  }
+  SetLastError(ERROR_FILE_EXISTS);
+  return 0;
+}
+
+}  // extern "C"
