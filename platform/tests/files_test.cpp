@@ -9,6 +9,7 @@
 
 #include <unistd.h>
 
+#include "pf/kernel.h"
 #include "pf/path.h"
 
 namespace fs = std::filesystem;
@@ -32,7 +33,7 @@ class FilesTest : public ::testing::Test {
   void TearDown() override { fs::current_path(previous_); }
 
   static void touch(const fs::path& path, const std::string& content = "") {
-    fs::create_directories(path.parent_path());
+    if (path.has_parent_path()) fs::create_directories(path.parent_path());
     std::ofstream(path, std::ios::binary) << content;
   }
   static std::string read(const fs::path& path) {
@@ -159,6 +160,265 @@ TEST_F(FilesTest, TempPathAndTempFileNames) {
   EXPECT_EQ(GetTempFileNameA(".", "ab", 0x1A2B, name), 0x1A2Bu);
   EXPECT_STREQ(name, ".\\ab1A2B.TMP");
   EXPECT_FALSE(fs::exists("ab1A2B.TMP"));
+}
+
+}  // namespace
+
+namespace {
+
+void closeFile(HANDLE handle) { EXPECT_TRUE(pf::closeHandle(handle)); }
+
+TEST_F(FilesTest, CreateFileFollowsEveryCreationDisposition) {
+  struct Case {
+    DWORD disposition;
+    bool exists;
+    bool opens;
+    DWORD error;          // the last error after the call
+    std::string content;  // the file afterwards; "-" when there is none
+  } cases[] = {
+      {CREATE_NEW, false, true, ERROR_SUCCESS, ""},
+      {CREATE_NEW, true, false, ERROR_FILE_EXISTS, "old"},
+      {CREATE_ALWAYS, false, true, ERROR_SUCCESS, ""},
+      {CREATE_ALWAYS, true, true, ERROR_ALREADY_EXISTS, ""},
+      {OPEN_EXISTING, false, false, ERROR_FILE_NOT_FOUND, "-"},
+      {OPEN_EXISTING, true, true, ERROR_SUCCESS, "old"},
+      {OPEN_ALWAYS, false, true, ERROR_SUCCESS, ""},
+      {OPEN_ALWAYS, true, true, ERROR_ALREADY_EXISTS, "old"},
+      {TRUNCATE_EXISTING, false, false, ERROR_FILE_NOT_FOUND, "-"},
+      {TRUNCATE_EXISTING, true, true, ERROR_SUCCESS, ""},
+  };
+  for (const Case& c : cases) {
+    fs::remove("f.bin");
+    if (c.exists) touch("f.bin", "old");
+    SetLastError(12345);
+    // An existing file is found under a name of other case.
+    HANDLE h = CreateFileA(c.exists ? "F.BIN" : "f.bin", GENERIC_READ | GENERIC_WRITE, 0, nullptr, c.disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
+    EXPECT_EQ(h != INVALID_HANDLE_VALUE, c.opens) << c.disposition << " " << c.exists;
+    EXPECT_EQ(GetLastError(), c.error) << c.disposition << " " << c.exists;
+    if (h != INVALID_HANDLE_VALUE) closeFile(h);
+    EXPECT_EQ(fs::exists("f.bin") ? read("f.bin") : "-", c.content) << c.disposition << " " << c.exists;
+    EXPECT_FALSE(fs::exists("F.BIN"));
+  }
+}
+
+TEST_F(FilesTest, CreateFileFailsAsWindowsDoes) {
+  fs::create_directories("folder");
+  touch("locked.txt", "keep");
+  fs::permissions("locked.txt", fs::perms::owner_read | fs::perms::group_read);
+  struct Case {
+    const char* name;
+    DWORD access;
+    DWORD disposition;
+    DWORD error;
+  } cases[] = {
+      {"missing\\a.txt", GENERIC_READ, OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+      {"missing\\a.txt", GENERIC_WRITE, CREATE_ALWAYS, ERROR_PATH_NOT_FOUND},
+      {"folder", GENERIC_READ, OPEN_EXISTING, ERROR_ACCESS_DENIED},
+      {"locked.txt", GENERIC_WRITE, OPEN_EXISTING, ERROR_ACCESS_DENIED},
+      {"locked.txt", GENERIC_READ, TRUNCATE_EXISTING, ERROR_INVALID_PARAMETER},
+      {"x.txt", GENERIC_READ, 9, ERROR_INVALID_PARAMETER},
+      {"", GENERIC_READ, OPEN_EXISTING, ERROR_PATH_NOT_FOUND},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CreateFileA(c.name, c.access, 0, nullptr, c.disposition, 0, nullptr), INVALID_HANDLE_VALUE) << c.name;
+    EXPECT_EQ(GetLastError(), c.error) << c.name;
+  }
+  EXPECT_EQ(read("locked.txt"), "keep");
+  EXPECT_EQ(GetFileAttributesA("LOCKED.TXT"), DWORD(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+  EXPECT_FALSE(DeleteFileA("locked.txt"));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_TRUE(SetFileAttributesA("locked.txt", FILE_ATTRIBUTE_NORMAL));
+  EXPECT_EQ(GetFileAttributesA("locked.txt"), DWORD(FILE_ATTRIBUTE_ARCHIVE));
+  EXPECT_TRUE(DeleteFileA("locked.txt"));
+  EXPECT_EQ(GetFileAttributesA("folder"), DWORD(FILE_ATTRIBUTE_DIRECTORY));
+  EXPECT_EQ(GetFileAttributesA("locked.txt"), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(FilesTest, ReadWriteSeekAndSize) {
+  HANDLE h = CreateFileA("data.bin", GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  DWORD n = 0;
+  EXPECT_TRUE(WriteFile(h, "0123456789", 10, &n, nullptr));
+  EXPECT_EQ(n, 10u);
+  EXPECT_EQ(SetFilePointer(h, -4, nullptr, FILE_END), 6u);
+  char buffer[16] = {};
+  EXPECT_TRUE(ReadFile(h, buffer, sizeof buffer, &n, nullptr));
+  EXPECT_EQ(std::string(buffer, n), "6789");
+  EXPECT_TRUE(ReadFile(h, buffer, sizeof buffer, &n, nullptr));
+  EXPECT_EQ(n, 0u);  // the end of the file is not an error
+
+  EXPECT_EQ(SetFilePointer(h, -11, nullptr, FILE_END), INVALID_SET_FILE_POINTER);
+  EXPECT_EQ(GetLastError(), ERROR_NEGATIVE_SEEK);
+  LONG high = 1;
+  EXPECT_EQ(SetFilePointer(h, 0, &high, FILE_BEGIN), 0u);  // 4 GiB: beyond the file is allowed
+  EXPECT_EQ(high, 1);
+  LARGE_INTEGER to{}, at{};
+  to.QuadPart = 3;
+  EXPECT_TRUE(SetFilePointerEx(h, to, &at, FILE_BEGIN));
+  EXPECT_EQ(at.QuadPart, 3);
+  EXPECT_TRUE(SetEndOfFile(h));
+  DWORD sizeHigh = 7;
+  EXPECT_EQ(GetFileSize(h, &sizeHigh), 3u);
+  EXPECT_EQ(sizeHigh, 0u);
+  LARGE_INTEGER size{};
+  EXPECT_TRUE(GetFileSizeEx(h, &size));
+  EXPECT_EQ(size.QuadPart, 3);
+
+  OVERLAPPED at1{};
+  at1.Offset = 1;
+  EXPECT_TRUE(ReadFile(h, buffer, 5, &n, &at1));
+  EXPECT_EQ(std::string(buffer, n), "12");
+  at1.Offset = 3;
+  EXPECT_FALSE(ReadFile(h, buffer, 5, &n, &at1));
+  EXPECT_EQ(GetLastError(), ERROR_HANDLE_EOF);
+  EXPECT_TRUE(FlushFileBuffers(h));
+  closeFile(h);
+  EXPECT_EQ(read("data.bin"), "012");
+
+  h = CreateFileA("data.bin", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  EXPECT_FALSE(WriteFile(h, "x", 1, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+  EXPECT_FALSE(SetEndOfFile(h));
+  closeFile(h);
+  EXPECT_FALSE(ReadFile(h, buffer, 1, &n, nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+  EXPECT_EQ(GetFileSize(h, nullptr), INVALID_FILE_SIZE);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+}
+
+TEST_F(FilesTest, SharingModesAreEnforcedWithinTheProcess) {
+  touch("shared.txt", "content");
+  HANDLE reader = CreateFileA("shared.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+  HANDLE second = CreateFileA("SHARED.txt", GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  EXPECT_NE(second, INVALID_HANDLE_VALUE);
+  closeFile(second);
+  // A writer is refused by the reader's share mode, and its refused truncation does not happen.
+  EXPECT_EQ(CreateFileA("shared.txt", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, 0, nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_EQ(read("shared.txt"), "content");
+  // A reader that does not share reading is refused too.
+  EXPECT_EQ(CreateFileA("shared.txt", GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_FALSE(DeleteFileA("shared.txt"));
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  EXPECT_FALSE(MoveFileA("shared.txt", "moved.txt"));
+  EXPECT_EQ(GetLastError(), ERROR_SHARING_VIOLATION);
+  closeFile(reader);
+  EXPECT_TRUE(DeleteFileA("shared.txt"));
+
+  HANDLE temporary = CreateFileA("temp.bin", GENERIC_WRITE, FILE_SHARE_DELETE, nullptr, CREATE_NEW,
+                                 FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+  ASSERT_NE(temporary, INVALID_HANDLE_VALUE);
+  EXPECT_TRUE(fs::exists("temp.bin"));
+  closeFile(temporary);
+  EXPECT_FALSE(fs::exists("temp.bin"));
+}
+
+TEST_F(FilesTest, FindFirstFileMatchesWildcardsWithoutCase) {
+  for (const char* name : {"Alpha.TXT", "beta.txt", "gamma.ini", "noext", "a1.txt", "ab.txt"}) touch(root_ / "Dir" / name);
+  touch(root_ / "Dir" / utf8(u8"中文.txt"));
+  fs::create_directories(root_ / "Dir" / "Sub");
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> names;
+  } cases[] = {
+      {"dir\\*.txt", {"a1.txt", "ab.txt", "Alpha.TXT", "beta.txt", "中文.txt"}},
+      {"DIR\\a?.TXT", {"a1.txt", "ab.txt"}},
+      {"Dir\\*.", {"noext", "Sub"}},
+      {"Dir\\*.*", {".", "..", "a1.txt", "ab.txt", "Alpha.TXT", "beta.txt", "gamma.ini", "noext", "Sub", "中文.txt"}},
+      {"Dir\\??.txt", {"a1.txt", "ab.txt", "中文.txt"}},
+      {"Dir\\*A*.ini", {"gamma.ini"}},
+      {"Dir\\SUB", {"Sub"}},
+  };
+  for (const Case& c : cases) {
+    WIN32_FIND_DATAA data{};
+    HANDLE find = FindFirstFileA(c.pattern, &data);
+    ASSERT_NE(find, INVALID_HANDLE_VALUE) << c.pattern;
+    std::vector<std::string> names;
+    do names.push_back(data.cFileName);
+    while (FindNextFileA(find, &data));
+    EXPECT_EQ(GetLastError(), ERROR_NO_MORE_FILES);
+    EXPECT_TRUE(FindClose(find));
+    EXPECT_EQ(names, c.names) << c.pattern;
+  }
+  WIN32_FIND_DATAA data{};
+  HANDLE find = FindFirstFileA("dir\\beta.TXT", &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(data.dwFileAttributes, DWORD(FILE_ATTRIBUTE_ARCHIVE));
+  EXPECT_EQ(data.nFileSizeLow, 0u);
+  EXPECT_NE(data.ftLastWriteTime.dwHighDateTime, 0u);
+  FindClose(find);
+  find = FindFirstFileA("dir\\sub", &data);
+  ASSERT_NE(find, INVALID_HANDLE_VALUE);
+  EXPECT_EQ(data.dwFileAttributes, DWORD(FILE_ATTRIBUTE_DIRECTORY));
+  FindClose(find);
+  EXPECT_FALSE(FindClose(find));
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_HANDLE);
+
+  EXPECT_EQ(FindFirstFileA("Dir\\*.doc", &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_EQ(FindFirstFileA("Nowhere\\*.*", &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+}
+
+TEST_F(FilesTest, MoveCopyAndDelete) {
+  touch("a.txt", "A");
+  touch("b.txt", "B");
+  EXPECT_FALSE(MoveFileExA("a.txt", "B.TXT", 0));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_FALSE(MoveFileExA("a.txt", "b.txt", MOVEFILE_DELAY_UNTIL_REBOOT));
+  EXPECT_EQ(GetLastError(), ERROR_NOT_SUPPORTED);
+  EXPECT_TRUE(MoveFileExA("a.txt", "B.TXT", MOVEFILE_REPLACE_EXISTING | MOVEFILE_COPY_ALLOWED));
+  EXPECT_FALSE(fs::exists("a.txt"));
+  EXPECT_EQ(read("b.txt"), "A");  // the existing name is kept
+  EXPECT_TRUE(MoveFileA("b.txt", "B.txt"));  // a rename of case only
+  EXPECT_TRUE(fs::exists("B.txt"));
+  EXPECT_FALSE(fs::exists("b.txt"));
+  EXPECT_FALSE(MoveFileA("missing.txt", "c.txt"));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(MoveFileA("B.txt", "nodir\\c.txt"));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+
+  EXPECT_TRUE(CopyFileA("b.txt", "c.txt", TRUE));
+  EXPECT_EQ(read("c.txt"), "A");
+  EXPECT_FALSE(CopyFileA("b.txt", "C.TXT", TRUE));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_EXISTS);
+  touch("c.txt", "longer text");
+  EXPECT_TRUE(CopyFileA("b.txt", "C.TXT", FALSE));
+  EXPECT_EQ(read("c.txt"), "A");
+
+  EXPECT_TRUE(DeleteFileA("C.txt"));
+  EXPECT_FALSE(DeleteFileA("c.txt"));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(FilesTest, DirectoriesAreOneFolderWhateverTheCase) {
+  EXPECT_TRUE(CreateDirectoryA("Log", nullptr));
+  EXPECT_FALSE(CreateDirectoryA("log", nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_ALREADY_EXISTS);
+  EXPECT_TRUE(CreateDirectoryA("LOG\\System", nullptr));
+  EXPECT_TRUE(fs::is_directory("Log/System"));
+  EXPECT_FALSE(CreateDirectoryA("a\\b", nullptr));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  HANDLE h = CreateFileA("log\\system\\x.log", GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  ASSERT_NE(h, INVALID_HANDLE_VALUE);
+  closeFile(h);
+  EXPECT_TRUE(fs::exists("Log/System/x.log"));
+
+  EXPECT_FALSE(RemoveDirectoryA("log\\system"));
+  EXPECT_EQ(GetLastError(), ERROR_DIR_NOT_EMPTY);
+  EXPECT_FALSE(RemoveDirectoryA("log\\system\\x.log"));
+  EXPECT_EQ(GetLastError(), ERROR_DIRECTORY);
+  EXPECT_TRUE(DeleteFileA("log\\system\\x.log"));
+  EXPECT_TRUE(RemoveDirectoryA("log\\system"));
+  EXPECT_FALSE(RemoveDirectoryA("log\\system"));
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
+  EXPECT_FALSE(DeleteFileA("Log"));
+  EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
 }
 
 }  // namespace
