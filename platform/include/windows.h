@@ -5,6 +5,7 @@
 #include "win/errors.h"
 #include "win/text.h"
 #include "win/crt.h"
+#include "win/memory.h"
 #include "win/files.h"
 #include "win/time.h"
 #include "win/sync.h"
