@@ -1,0 +1,175 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class IniTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(std::getenv("TQ_TEST_HOME")) / ("ini_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    fs::remove_all(root_);
+    fs::create_directories(root_);
+    previous_ = fs::current_path();
+    fs::current_path(root_);
+  }
+  void TearDown() override { fs::current_path(previous_); }
+
+  static void write(const std::string& text) { std::ofstream("Game.ini", std::ios::binary) << text; }
+  static std::string content() {
+    std::ifstream in("Game.ini", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  static std::string get(const char* section, const char* key, const char* fallback = "dflt") {
+    char buffer[256];
+    GetPrivateProfileStringA(section, key, fallback, buffer, sizeof buffer, "game.INI");
+    return buffer;
+  }
+  // A double-zero-terminated list as items joined by '|'.
+  static std::string list(const char* buffer, DWORD length) {
+    std::string joined(buffer, length);
+    for (char& c : joined) c = c ? c : '|';
+    return joined;
+  }
+
+  fs::path root_;
+  fs::path previous_;
+};
+
+const char kSample[] =
+    "; settings\r\n"
+    "[Web]\r\n"
+    "PlatformLink = http://a.example/ \r\n"
+    "Quoted=\"  padded  \"\r\n"
+    "Single='x'\r\n"
+    "Half=\"open\r\n"
+    "Empty=\r\n"
+    "NoEquals\r\n"
+    "[web]\r\n"
+    "PlatformLink=second section\r\n"
+    "[Run]\r\n"
+    "NewPlaza=0\r\n"
+    "名字=中文值\r\n";
+
+TEST_F(IniTest, ReadsValuesWithWindowsRules) {
+  write(kSample);
+  struct Case {
+    const char* section;
+    const char* key;
+    std::string expected;
+  } cases[] = {
+      {"Web", "PlatformLink", "http://a.example/"},
+      {"WEB", "platformlink", "http://a.example/"},  // first section of the name, case ignored
+      {"Web", "Quoted", "  padded  "},
+      {"Web", "Single", "x"},
+      {"Web", "Half", "\"open"},
+      {"Web", "Empty", ""},
+      {"Web", "NoEquals", ""},
+      {"Web", "Missing", "dflt"},
+      {"Nope", "PlatformLink", "dflt"},
+      {"Run", "名字", "中文值"},
+      {"Web", "; settings", "dflt"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(get(c.section, c.key), c.expected) << c.section << "/" << c.key;
+  EXPECT_EQ(get("Web", "Missing", "with blanks  "), "with blanks");
+  EXPECT_EQ(get("Web", "Missing", nullptr), "");
+  char buffer[16];
+  EXPECT_EQ(GetPrivateProfileStringA("Web", "Missing", "x", buffer, sizeof buffer, "absent.ini"), 1u);
+  EXPECT_STREQ(buffer, "x");
+}
+
+TEST_F(IniTest, CutsToTheBuffer) {
+  write("[A]\r\nk=0123456789\r\ng=ab中文\r\n");
+  char buffer[8];
+  EXPECT_EQ(GetPrivateProfileStringA("A", "k", "", buffer, 8, "Game.ini"), 7u);
+  EXPECT_STREQ(buffer, "0123456");
+  char exact[11];
+  EXPECT_EQ(GetPrivateProfileStringA("A", "k", "", exact, sizeof exact, "Game.ini"), 10u);
+  EXPECT_STREQ(exact, "0123456789");
+  // A double-byte character is not split: "ab" plus one character is 4 bytes of the 5 room.
+  char small[6];
+  EXPECT_EQ(GetPrivateProfileStringA("A", "g", "", small, sizeof small, "Game.ini"), 5u);
+  EXPECT_EQ(std::string(small), std::string("ab中文").substr(0, 4));
+  EXPECT_EQ(GetPrivateProfileStringA("A", "k", "", buffer, 0, "Game.ini"), 0u);
+}
+
+TEST_F(IniTest, ListsSectionsKeysAndEntries) {
+  write(kSample);
+  char buffer[256];
+  DWORD n = GetPrivateProfileStringA(nullptr, nullptr, nullptr, buffer, sizeof buffer, "Game.ini");
+  EXPECT_EQ(list(buffer, n + 1), "Web|web|Run||");
+  n = GetPrivateProfileSectionNamesA(buffer, sizeof buffer, "Game.ini");
+  EXPECT_EQ(list(buffer, n + 1), "Web|web|Run||");
+  n = GetPrivateProfileStringA("web", nullptr, nullptr, buffer, sizeof buffer, "Game.ini");
+  EXPECT_EQ(list(buffer, n + 1), "PlatformLink|Quoted|Single|Half|Empty|NoEquals||");
+  n = GetPrivateProfileSectionA("RUN", buffer, sizeof buffer, "Game.ini");
+  EXPECT_EQ(list(buffer, n + 1), "NewPlaza=0|名字=中文值||");
+
+  // Too small: as much as fits, two terminators, nSize - 2.
+  char small[10];
+  n = GetPrivateProfileStringA("Web", nullptr, nullptr, small, sizeof small, "Game.ini");
+  EXPECT_EQ(n, 8u);
+  EXPECT_EQ(list(small, 10), "Platform||");
+  n = GetPrivateProfileStringA(nullptr, nullptr, nullptr, small, sizeof small, "Game.ini");
+  EXPECT_EQ(n, 8u);
+  EXPECT_EQ(list(small, 10), "Web|web|||");
+
+  n = GetPrivateProfileSectionA("Missing", buffer, sizeof buffer, "Game.ini");
+  EXPECT_EQ(n, 0u);
+  EXPECT_EQ(list(buffer, 2), "||");
+}
+
+TEST_F(IniTest, ParsesNumbersAsWindowsDoes) {
+  write("[N]\r\na=42\r\nb=-7\r\nc=12abc\r\nd=abc\r\ne=\r\nf=0x1F\r\ng= +5\r\nh=\"9\"\r\n");
+  struct Case {
+    const char* key;
+    UINT expected;
+  } cases[] = {
+      {"a", 42}, {"b", UINT(-7)}, {"c", 12}, {"d", 0}, {"e", 99}, {"f", 31}, {"g", 5}, {"h", 9}, {"missing", 99},
+  };
+  for (const Case& c : cases) EXPECT_EQ(GetPrivateProfileIntA("n", c.key, 99, "Game.ini"), c.expected) << c.key;
+  EXPECT_EQ(GetPrivateProfileIntA("N", "a", -1, "absent.ini"), UINT(-1));
+}
+
+TEST_F(IniTest, WritesCreateReplaceAndDelete) {
+  EXPECT_TRUE(WritePrivateProfileStringA("Run", "NewPlaza", "1", "Game.ini"));
+  EXPECT_EQ(content(), "[Run]\r\nNewPlaza=1\r\n");
+  EXPECT_TRUE(WritePrivateProfileStringA("run", "NEWPLAZA", "0", "game.ini"));
+  EXPECT_TRUE(WritePrivateProfileStringA("RUN", "Other", "x y", "Game.ini"));
+  EXPECT_TRUE(WritePrivateProfileStringA("Web", "Link", "http://b/", "Game.ini"));
+  EXPECT_EQ(content(), "[Run]\r\nNewPlaza=0\r\nOther=x y\r\n[Web]\r\nLink=http://b/\r\n");
+  EXPECT_TRUE(WritePrivateProfileStringA("Run", "NewPlaza", nullptr, "Game.ini"));
+  EXPECT_TRUE(WritePrivateProfileStringA("Run", "NotThere", nullptr, "Game.ini"));
+  EXPECT_EQ(content(), "[Run]\r\nOther=x y\r\n[Web]\r\nLink=http://b/\r\n");
+  EXPECT_TRUE(WritePrivateProfileStringA("run", nullptr, nullptr, "Game.ini"));
+  EXPECT_EQ(content(), "[Web]\r\nLink=http://b/\r\n");
+  EXPECT_EQ(get("Web", "link"), "http://b/");
+
+  EXPECT_FALSE(WritePrivateProfileStringA("A", "b", "c", "nofolder\\x.ini"));
+  EXPECT_EQ(GetLastError(), ERROR_PATH_NOT_FOUND);
+  EXPECT_FALSE(WritePrivateProfileStringA(nullptr, "b", "c", "Game.ini"));
+  // No temporary file is left behind.
+  int files = 0;
+  for (const auto& entry : fs::directory_iterator(".")) files += entry.is_regular_file();
+  EXPECT_EQ(files, 1);
+}
+
+TEST_F(IniTest, WritesKeepOtherLinesAndTheirLineEnds) {
+  write("; comment\n[A]\nk=1\n\n[B]\nz=2");
+  EXPECT_TRUE(WritePrivateProfileStringA("A", "n", "new", "Game.ini"));
+  EXPECT_TRUE(WritePrivateProfileStringA("B", "y", "3", "Game.ini"));
+  EXPECT_EQ(content(), "; comment\n[A]\nk=1\nn=new\r\n\n[B]\nz=2\r\ny=3\r\n");
+  EXPECT_TRUE(WritePrivateProfileSectionA("a", "p=1\0q=2\0", "Game.ini"));
+  EXPECT_EQ(content(), "; comment\n[A]\np=1\r\nq=2\r\n[B]\nz=2\r\ny=3\r\n");
+  EXPECT_TRUE(WritePrivateProfileSectionA("B", nullptr, "Game.ini"));
+  EXPECT_EQ(content(), "; comment\n[A]\np=1\r\nq=2\r\n");
+}
+
+}  // namespace
