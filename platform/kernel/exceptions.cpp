@@ -1,5 +1,7 @@
 #include "mfc/exceptions.h"
 
+#include "win/crt.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <algorithm>
@@ -57,6 +59,6 @@ void AfxAssertValidObject(const CObject* object, const char* file, int line) {
 void AfxTrace(const char* format, ...) {
   va_list args;
   va_start(args, format);
-  std::vfprintf(stderr, format, args);
+  pf_vfprintf(stderr, format, args);
   va_end(args);
 }

@@ -1,6 +1,7 @@
 #include "win/registry.h"
 
 #include "pf/kernel.h"
+#include "pf/text.h"
 #include "registry_db.h"
 #include "win/errors.h"
 
@@ -25,15 +26,13 @@ struct OpenKey : pf::KernelObject {
   const int64_t id;
 };
 
-bool isLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
-
 // The form names are compared in: ASCII letters upper-cased, double-byte characters kept whole
 // (their trail byte may look like a letter).
 std::string folded(const std::string& name) {
   std::string result = name;
   for (size_t i = 0; i < result.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(result[i]);
-    if (isLeadByte(c) && i + 1 < result.size())
+    if (pf::isGbkLeadByte(c) && i + 1 < result.size())
       ++i;
     else if (c >= 'a' && c <= 'z')
       result[i] = static_cast<char>(c - 'a' + 'A');
@@ -48,7 +47,7 @@ std::vector<std::string> splitPath(LPCSTR path) {
   if (!path || !*path) return parts;
   std::string current;
   for (const char* p = path; *p; ++p) {
-    if (isLeadByte(static_cast<unsigned char>(*p)) && p[1]) {
+    if (pf::isGbkLeadByte(static_cast<unsigned char>(*p)) && p[1]) {
       current += *p++;
       current += *p;
     } else if (*p == '\\') {

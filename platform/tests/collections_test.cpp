@@ -250,3 +250,42 @@ TEST(CMap, LookupSetRemoveAndTableSize) {
   POSITION none = nullptr;
   EXPECT_TRUE(raisesInvalidArg([&] { map.GetNextAssoc(none, key, value); }));
 }
+
+TEST(StringCollections, ArraysListsAndMapsOfCString) {
+  CStringArray names;
+  names.Add("Plaza");
+  names.Add(CString("UserInfo"));
+  names.InsertAt(0, "Option");
+  names.Add(names[0]);
+  ASSERT_EQ(names.GetSize(), 4);
+  EXPECT_STREQ(names[0], "Option");
+  EXPECT_STREQ(names[3], "Option");
+  names.RemoveAt(0);
+  EXPECT_STREQ(names.GetAt(0), "Plaza");
+
+  CStringList list;
+  list.AddTail("b");
+  list.AddHead("a");
+  EXPECT_NE(list.Find("b"), nullptr);
+  EXPECT_STREQ(list.GetHead(), "a");
+
+  // The same names in the same order as the std::string map above: the hash runs over bytes.
+  CMapStringToString map;
+  for (const char* name : {"UserInfo", "Plaza", "Option", "ServerOption", "Golbal", "Lobbyhall"}) map.SetAt(name, name);
+  EXPECT_EQ((iterationOrder<CMapStringToString, CString, CString>(map)),
+            (std::vector<CString>{"ServerOption", "Lobbyhall", "Option", "Golbal", "Plaza", "UserInfo"}));
+  CString value;
+  EXPECT_TRUE(map.Lookup("Golbal", value));
+  EXPECT_STREQ(value, "Golbal");
+  EXPECT_FALSE(map.Lookup("golbal", value));  // keys compare with their case
+  map["Plaza"] = "changed";
+  EXPECT_TRUE(map.Lookup("Plaza", value));
+  EXPECT_STREQ(value, "changed");
+  EXPECT_EQ(HashKey<const CString&>(CString("ab")), HashKey<const char*>("ab"));
+
+  CMapStringToPtr pointers;
+  pointers["x"] = &map;
+  void* found = nullptr;
+  EXPECT_TRUE(pointers.Lookup("x", found));
+  EXPECT_EQ(found, &map);
+}

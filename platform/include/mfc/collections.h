@@ -10,6 +10,7 @@
 // 0 ... n-1 and each bucket from newest to oldest.
 #pragma once
 
+#include "mfc/cstring.h"
 #include "mfc/exceptions.h"
 #include "win/types.h"
 
@@ -210,6 +211,7 @@ class CWordArray : public CArray<WORD, WORD> {};
 class CByteArray : public CArray<BYTE, BYTE> {};
 class CUIntArray : public CArray<UINT, UINT> {};
 class CObArray : public CArray<CObject*, CObject*> {};
+class CStringArray : public CArray<CString, const CString&> {};
 
 template <class TYPE, class ARG_TYPE = const TYPE&>
 class CList : public CObject {
@@ -361,6 +363,10 @@ class CObList : public CList<CObject*, CObject*> {
  public:
   explicit CObList(INT_PTR nBlockSize = 10) : CList(nBlockSize) {}
 };
+class CStringList : public CList<CString, const CString&> {
+ public:
+  explicit CStringList(INT_PTR nBlockSize = 10) : CList(nBlockSize) {}
+};
 
 // MFC's hash of a key: integers and pointers drop their low 4 bits; strings run
 // hash = hash * 33 + c over their characters (char is signed, as on Windows).
@@ -384,6 +390,14 @@ inline UINT HashKey<const char*>(const char* key) {
 }
 template <>
 inline UINT HashKey<char*>(char* key) {
+  return HashStringKey(key);
+}
+template <>
+inline UINT HashKey<CString>(CString key) {
+  return HashStringKey(key);
+}
+template <>
+inline UINT HashKey<const CString&>(const CString& key) {
   return HashStringKey(key);
 }
 
@@ -518,4 +532,16 @@ class CMapPtrToWord : public CMap<void*, void*, WORD, WORD> {
 class CMapDWordToPtr : public CMap<DWORD, DWORD, void*, void*> {
  public:
   explicit CMapDWordToPtr(INT_PTR nBlockSize = 10) : CMap(nBlockSize) {}
+};
+class CMapStringToPtr : public CMap<CString, LPCSTR, void*, void*> {
+ public:
+  explicit CMapStringToPtr(INT_PTR nBlockSize = 10) : CMap(nBlockSize) {}
+};
+class CMapStringToOb : public CMap<CString, LPCSTR, CObject*, CObject*> {
+ public:
+  explicit CMapStringToOb(INT_PTR nBlockSize = 10) : CMap(nBlockSize) {}
+};
+class CMapStringToString : public CMap<CString, LPCSTR, CString, LPCSTR> {
+ public:
+  explicit CMapStringToString(INT_PTR nBlockSize = 10) : CMap(nBlockSize) {}
 };

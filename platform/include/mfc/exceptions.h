@@ -133,7 +133,7 @@ class CaughtException {
 void AfxAssertFailedLine(const char* file, int line, const char* expression);
 // Reports a null object or calls its AssertValid.
 void AfxAssertValidObject(const CObject* object, const char* file, int line);
-// Diagnostic text to stderr, formatted as printf formats it.
+// Diagnostic text to stderr, formatted with Windows' rules ("%ld" a 32-bit LONG).
 void AfxTrace(const char* format, ...);
 
 #ifndef NDEBUG
