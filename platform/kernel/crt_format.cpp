@@ -144,7 +144,7 @@ int _vsnprintf(char* buffer, size_t count, const char* format, va_list args) {
   }
   std::string text = pf::formatV(format, args);
   if (text.size() < count) return storeWhole(buffer, text);
-  std::memcpy(buffer, text.data(), count);
+  if (count > 0) std::memcpy(buffer, text.data(), count);
   return text.size() == count ? lengthResult(count) : -1;
 }
 

@@ -1,6 +1,7 @@
 // String calls of the Windows C runtime, its secure copies, and its random generator.
 #include "pf/text.h"
 #include "win/crt.h"
+#include "win/text.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -208,6 +209,27 @@ errno_t memmove_s(void* dest, size_t size, const void* src, size_t count) {
   if (size < count) return errno = ERANGE;
   std::memmove(dest, src, count);
   return 0;
+}
+
+int _ismbblead(unsigned int c) { return pf::isGbkLeadByte(static_cast<unsigned char>(c)) && c <= 0xFF; }
+int _ismbbtrail(unsigned int c) { return pf::isGbkTrailByte(static_cast<unsigned char>(c)) && c <= 0xFF; }
+
+unsigned char* _mbsinc(const unsigned char* current) {
+  if (!current) return nullptr;
+  return reinterpret_cast<unsigned char*>(CharNextA(reinterpret_cast<const char*>(current))) + (*current ? 0 : 1);
+}
+
+unsigned char* _mbsdec(const unsigned char* start, const unsigned char* current) {
+  if (!start || !current || current <= start) return nullptr;
+  return reinterpret_cast<unsigned char*>(
+      CharPrevA(reinterpret_cast<const char*>(start), reinterpret_cast<const char*>(current)));
+}
+
+size_t _mbslen(const unsigned char* text) {
+  if (!text) return 0;
+  size_t count = 0;
+  for (const char* p = reinterpret_cast<const char*>(text); *p; p = CharNextA(p)) ++count;
+  return count;
 }
 
 int pf_rand(void) {

@@ -404,7 +404,8 @@ void CString::AppendFormat(LPCSTR format, ...) {
   va_end(args);
 }
 
-void CString::AppendFormatV(LPCSTR format, va_list args) { pf::appendFormatV(m_text, format, args); }
+// The format or an argument may point into this string's own text.
+void CString::AppendFormatV(LPCSTR format, va_list args) { m_text += pf::formatV(format, args); }
 
 BOOL CString::LoadString(UINT id) { return LoadString(nullptr, id); }
 

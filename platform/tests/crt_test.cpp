@@ -179,6 +179,20 @@ TEST(Strings, CaseAndSecureCopies) {
   EXPECT_EQ(std::string(bytes, 4), std::string(4, '\0'));
 }
 
+TEST(Strings, DoubleByteStepping) {
+  const char text[] = "a運\\";
+  auto bytes = reinterpret_cast<const unsigned char*>(text);
+  EXPECT_EQ(_mbslen(bytes), 3u);
+  EXPECT_EQ(_mbsinc(bytes + 1), bytes + 3);
+  EXPECT_EQ(_mbsdec(bytes, bytes + 3), bytes + 1);
+  EXPECT_EQ(_mbsdec(bytes, bytes), nullptr);
+  EXPECT_EQ(_tcsinc(text + 3), text + 4);
+  EXPECT_EQ(_tcsdec(text, text + 4), text + 3);
+  EXPECT_TRUE(_ismbblead(0xDF));
+  EXPECT_FALSE(_ismbblead('\\'));
+  EXPECT_TRUE(_ismbbtrail('\\'));
+}
+
 TEST(Strings, NumberConversions) {
   char buffer[72];
   struct Row {

@@ -167,6 +167,10 @@ TEST(CStringFormat, WindowsRules) {
   EXPECT_STREQ(text, "-1|-9223372036854775808|中文| 3.14");
   text.AppendFormat("|%lu|%ls", ULONG(4294967295u), L"\u6587");
   EXPECT_STREQ(text, "-1|-9223372036854775808|中文| 3.14|4294967295|文");
+  // Arguments may be the string's own text, even when the result outgrows it.
+  CString self(std::string(300, 's').c_str());
+  self.AppendFormat("%s|%s", self.GetString(), static_cast<LPCSTR>(self));
+  EXPECT_EQ(std::string(self), std::string(600, 's') + "|" + std::string(300, 's'));
   std::string big(5000, 'y');
   text.Format("%s%s", big.c_str(), "!");
   EXPECT_EQ(text.GetLength(), 5001);

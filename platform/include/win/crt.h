@@ -95,6 +95,15 @@ __int64 _atoi64(const char* text);
 __int64 _strtoi64(const char* text, char** end, int base);
 UINT64 _strtoui64(const char* text, char** end, int base);
 
+// Double-byte (GBK) stepping: a lead byte takes the byte after it, unless that is the terminator.
+int _ismbblead(unsigned int c);
+int _ismbbtrail(unsigned int c);
+unsigned char* _mbsinc(const unsigned char* current);
+// The start of the character before `current`, walking from `start`; null when there is none.
+unsigned char* _mbsdec(const unsigned char* start, const unsigned char* current);
+// The number of characters.
+size_t _mbslen(const unsigned char* text);
+
 // Windows' generator per thread: state = state * 214013 + 2531011, result (state >> 16) & 0x7FFF;
 // each thread starts with the seed 1.
 int pf_rand(void);
@@ -144,6 +153,14 @@ inline int _snprintf_s(char (&buffer)[N], size_t count, const char* format, ...)
 template <size_t N>
 inline errno_t _itoa_s(int value, char (&buffer)[N], int radix) {
   return _itoa_s(value, buffer, N, radix);
+}
+
+inline char* _tcsinc(const char* current) {
+  return reinterpret_cast<char*>(_mbsinc(reinterpret_cast<const unsigned char*>(current)));
+}
+inline char* _tcsdec(const char* start, const char* current) {
+  return reinterpret_cast<char*>(
+      _mbsdec(reinterpret_cast<const unsigned char*>(start), reinterpret_cast<const unsigned char*>(current)));
 }
 
 namespace std {
