@@ -23,8 +23,9 @@ BOOL CException::GetErrorMessage(LPSTR lpszError, UINT nMaxError, PUINT pnHelpCo
 }
 
 int CException::ReportError(UINT nType, UINT nMessageID) {
-  const char* text = Description();
-  std::fprintf(stderr, "%s\n", *text ? text : "An unexpected error occurred.");
+  char text[512];
+  const char* shown = GetErrorMessage(text, sizeof(text)) ? text : "An unexpected error occurred.";
+  std::fprintf(stderr, "%s\n", shown);
   return 1;  // IDOK
 }
 

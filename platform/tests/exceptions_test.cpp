@@ -56,6 +56,20 @@ TEST(Exceptions, ErrorMessageIsCutToTheBuffer) {
   EXPECT_STREQ(text, "");
 }
 
+TEST(Exceptions, ReportErrorWritesTheMessageOfTheClass) {
+  struct Described : CException {
+    Described() : CException(FALSE) {}
+    BOOL GetErrorMessage(LPSTR text, UINT size, PUINT) const override {
+      lstrcpynA(text, "disk gone", static_cast<int>(size));
+      return TRUE;
+    }
+  } described;
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(described.ReportError(), 1);  // IDOK
+  EXPECT_EQ(CUserException(FALSE).ReportError(), 1);
+  EXPECT_EQ(testing::internal::GetCapturedStderr(), "disk gone\nAn unexpected error occurred.\n");
+}
+
 namespace {
 
 struct CountedException : CNotSupportedException {
