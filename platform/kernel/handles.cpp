@@ -72,6 +72,39 @@ void notifyWaiters() {
   waitCondition().notify_all();
 }
 
+namespace {
+
+// Takes every object or none; returns whether all were taken.
+bool acquireAll(const std::vector<std::shared_ptr<Waitable>>& objects, DWORD tid, bool* abandoned) {
+  bool all = std::all_of(objects.begin(), objects.end(), [&](const auto& o) { return o->isSignaled(tid); });
+  if (!all) return false;
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (!objects[i]->tryAcquire(tid)) {
+      while (i > 0) objects[--i]->undoAcquire(tid);
+      return false;
+    }
+    *abandoned = *abandoned || objects[i]->wasAbandoned();
+  }
+  return true;
+}
+
+// Marks the calling thread as waiting on each object for as long as it lives.
+class WaitScope {
+ public:
+  WaitScope(const std::vector<std::shared_ptr<Waitable>>& objects, DWORD tid) : objects_(objects), tid_(tid) {
+    for (auto& o : objects_) o->waitBegins(tid_);
+  }
+  ~WaitScope() {
+    for (auto& o : objects_) o->waitEnds(tid_);
+  }
+
+ private:
+  const std::vector<std::shared_ptr<Waitable>>& objects_;
+  DWORD tid_;
+};
+
+}  // namespace
+
 DWORD waitForObjects(const std::vector<HANDLE>& handles, bool waitAll, DWORD timeoutMs,
                      const WaitHook* hook) {
   std::vector<std::shared_ptr<Waitable>> objects;
@@ -89,24 +122,15 @@ DWORD waitForObjects(const std::vector<HANDLE>& handles, bool waitAll, DWORD tim
   const DWORD tid = static_cast<DWORD>(gettid());
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
   std::unique_lock<std::mutex> lock(waitMutex());
+  WaitScope scope(objects, tid);
   for (;;) {
     if (waitAll && !objects.empty()) {
-      bool all = std::all_of(objects.begin(), objects.end(),
-                             [&](const auto& o) { return o->isSignaled(tid); });
-      if (all) {
-        bool abandoned = false;
-        for (auto& o : objects) {
-          o->acquire(tid);
-          abandoned = abandoned || o->wasAbandoned();
-        }
-        return abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
-      }
+      bool abandoned = false;
+      if (acquireAll(objects, tid, &abandoned)) return abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
     } else {
       for (size_t i = 0; i < objects.size(); ++i) {
-        if (objects[i]->isSignaled(tid)) {
-          objects[i]->acquire(tid);
+        if (objects[i]->tryAcquire(tid))
           return static_cast<DWORD>((objects[i]->wasAbandoned() ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i);
-        }
       }
     }
     if (hook && hook->ready && hook->ready()) return WAIT_OBJECT_0 + static_cast<DWORD>(objects.size());

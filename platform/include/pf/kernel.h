@@ -4,6 +4,7 @@
 #pragma once
 
 #include "win/types.h"
+#include "win/sync.h"  // the WAIT_* results
 
 #include <chrono>
 #include <condition_variable>
@@ -11,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace pf {
@@ -28,6 +30,18 @@ class Waitable : public KernelObject {
   // Called once a wait is satisfied by this object: auto-reset events reset, mutexes are
   // taken, semaphores count down.
   virtual void acquire(DWORD threadId) {}
+  // Takes the object if it is signaled. Objects shared with other processes override it, since
+  // another process may take them between isSignaled and acquire.
+  virtual bool tryAcquire(DWORD threadId) {
+    if (!isSignaled(threadId)) return false;
+    acquire(threadId);
+    return true;
+  }
+  // Gives back what tryAcquire took when a wait for all objects could not take the others.
+  virtual void undoAcquire(DWORD threadId) {}
+  // Bracket every wait on the object (PulseEvent releases the threads waiting at that moment).
+  virtual void waitBegins(DWORD threadId) {}
+  virtual void waitEnds(DWORD threadId) {}
   // Objects whose state lives outside this process (lock files) are polled while waited on.
   virtual bool needsPolling() const { return false; }
   // Whether the last acquire took a mutex whose holder died without releasing it.
@@ -62,13 +76,13 @@ DWORD waitForObjects(const std::vector<HANDLE>& handles, bool waitAll, DWORD tim
 
 // The clock every time function reads. It flows with real time; tests move it forward.
 uint64_t clockTickMs();      // milliseconds since an arbitrary start (GetTickCount's base)
+uint64_t clockTickMicros();  // the same clock in microseconds (QueryPerformanceCounter)
 int64_t clockUnixMicros();   // wall-clock time in microseconds since 1970
 void advanceClock(uint64_t ms);
 
-}  // namespace pf
+// The per-user folder for objects shared by this user's processes (lock files, sockets):
+// TQ_RUNTIME_DIR, else $XDG_RUNTIME_DIR/juchuan, else /tmp/juchuan-<uid>, made with mode 0700.
+// Empty when it cannot be made or is not the user's own.
+std::string runtimeDirectory();
 
-#define WAIT_OBJECT_0 0x00000000u
-#define WAIT_ABANDONED_0 0x00000080u
-#define WAIT_ABANDONED 0x00000080u
-#define WAIT_TIMEOUT 0x00000102u
-#define WAIT_FAILED 0xFFFFFFFFu
+}  // namespace pf
