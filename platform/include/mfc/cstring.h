@@ -9,6 +9,11 @@
 
 #include "windows.h"
 
+// A CString handed to a variable argument list ("%s" in Format, sprintf...) arrives there as the
+// address of a copy, not as its text, so the call would print garbage: make it a compile error.
+// Pass (LPCTSTR)text or text.GetString() instead.
+#pragma GCC diagnostic error "-Wconditionally-supported"
+
 #include <cstdarg>
 #include <string>
 
