@@ -5,6 +5,7 @@
 #include "registry_db.h"
 #include "win/errors.h"
 
+#include <cstring>
 #include <new>
 #include <optional>
 #include <string>

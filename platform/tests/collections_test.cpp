@@ -164,8 +164,10 @@ TEST(CList, KeepsOrderThroughPositions) {
   EXPECT_EQ(list.RemoveTail(), 4);
   EXPECT_EQ(list.GetCount(), 2);
   list.AddTail(&list);
-  EXPECT_EQ(list.GetCount(), 4);
-  EXPECT_EQ(list.GetTail(), 3);
+  list.AddHead(&list);
+  forward.clear();
+  for (POSITION pos = list.GetHeadPosition(); pos;) forward.push_back(list.GetNext(pos));
+  EXPECT_EQ(forward, (std::vector<int>{2, 3, 2, 3, 2, 3, 2, 3}));
 
   list.RemoveAll();
   EXPECT_TRUE(raisesInvalidArg([&] { list.GetHead(); }));

@@ -253,7 +253,11 @@ class CList : public CObject {
   void AddHead(CList* pNewList) {
     if (!pNewList) AfxThrowInvalidArgException();
     // Walking the other list from its tail keeps its order at our head.
-    for (CNode* node = pNewList->m_pNodeTail; node; node = node->pPrev) AddHead(node->data);
+    CNode* first = pNewList->m_pNodeHead;
+    for (CNode* node = pNewList->m_pNodeTail; node; node = node->pPrev) {
+      AddHead(node->data);
+      if (node == first) break;  // the list may be this one
+    }
   }
   void AddTail(CList* pNewList) {
     if (!pNewList) AfxThrowInvalidArgException();
