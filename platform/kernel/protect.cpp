@@ -1,7 +1,8 @@
 // Protected form: a 32-byte header (mark "TQDP", format 1, three zero bytes, the 24-byte
-// nonce), then the secretbox of [DWORD description length in characters][the description,
-// 4 bytes per character][the data]. The box key is the user's key file hashed with the
-// entropy, so other entropy fails the box's check like changed bytes do.
+// nonce), then the secretbox of [description length in characters, 4 bytes][the description,
+// 4 bytes per character][the data], numbers little-endian. The box key is a BLAKE2b hash of
+// the entropy keyed with the user's key, so other entropy fails the box's check as changed
+// bytes do.
 #include "win/protect.h"
 
 #include "userconfig.h"
