@@ -323,3 +323,37 @@ TEST_F(Registry, AnotherProcessWritesAndDeletesUnderOpenHandles) {
   RegCloseKey(inner);
   RegCloseKey(shared);
 }
+
+TEST_F(Registry, DatabaseFolderFollowsTheEnvironment) {
+  std::string home = std::getenv("TQ_TEST_HOME");
+  struct Case {
+    const char* xdg;   // XDG_CONFIG_HOME, or null to leave it unset
+    const char* user;  // HOME
+    std::string folder;
+  } cases[] = {
+      {"/xdg", "/nobody", home + "/xdg/juchuan"},
+      {nullptr, "/user", home + "/user/.config/juchuan"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(inChildProcess([&] {
+                unsetenv("TQ_CONFIG_DIR");
+                if (c.xdg)
+                  setenv("XDG_CONFIG_HOME", (home + c.xdg).c_str(), 1);
+                else
+                  unsetenv("XDG_CONFIG_HOME");
+                setenv("HOME", (home + c.user).c_str(), 1);
+                HKEY key = nullptr;
+                if (RegCreateKeyA(HKEY_CURRENT_USER, "Software\\Elsewhere", &key) != ERROR_SUCCESS) return 1;
+                return RegCloseKey(key) == ERROR_SUCCESS ? 0 : 2;
+              }),
+              0)
+        << c.folder;
+    struct stat info {};
+    ASSERT_EQ(stat(c.folder.c_str(), &info), 0) << c.folder;
+    EXPECT_EQ(info.st_mode & 0777, 0700u) << c.folder;
+    EXPECT_EQ(stat((c.folder + "/registry.db").c_str(), &info), 0) << c.folder;
+  }
+  // This process's own database never saw the children's key.
+  HKEY key = nullptr;
+  EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Elsewhere", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+}
