@@ -52,96 +52,113 @@ int openFlags(const OpenMode& mode) {
   return flags;
 }
 
-// A text-mode stream over a raw descriptor. A CR read at the end of a chunk needs the next byte
-// to tell CRLF from a lone CR; a byte read ahead that way waits in `pending`.
-struct TextFile {
-  int fd;
-  int pending = -1;
-};
+// A text-mode stream over a raw descriptor. The stream itself is unbuffered and the bytes read
+// ahead wait here, so that the stream's position (ftell) is always the file's, as on Windows.
+class TextFile {
+ public:
+  explicit TextFile(int fd) : fd_(fd) {}
+  ~TextFile() { ::close(fd_); }
+  TextFile(const TextFile&) = delete;
+  TextFile& operator=(const TextFile&) = delete;
 
-ssize_t readRaw(int fd, char* buffer, size_t size) {
-  ssize_t n;
-  do n = ::read(fd, buffer, size);
-  while (n < 0 && errno == EINTR);
-  return n;
-}
-
-ssize_t textRead(void* cookie, char* buffer, size_t size) {
-  auto* file = static_cast<TextFile*>(cookie);
-  if (size == 0) return 0;
-  size_t have = 0;
-  if (file->pending >= 0) {
-    buffer[have++] = static_cast<char>(file->pending);
-    file->pending = -1;
-  }
-  ssize_t n = readRaw(file->fd, buffer + have, size - have);
-  if (n < 0 && have == 0) return -1;
-  if (n > 0) have += n;
-  size_t out = 0;
-  for (size_t i = 0; i < have; ++i) {
-    char c = buffer[i];
-    if (c == '\r') {
-      if (i + 1 < have) {
-        if (buffer[i + 1] == '\n') continue;  // the LF that follows is kept
-      } else {
-        char next;
-        if (readRaw(file->fd, &next, 1) == 1) {
-          if (next == '\n') c = '\n';
-          else file->pending = static_cast<unsigned char>(next);
+  ssize_t read(char* buffer, size_t size) {
+    size_t out = 0;
+    while (out < size) {
+      if (pos_ == end_ && (out > 0 || !refill(0))) break;
+      char c = raw_[pos_];
+      if (c == '\r') {
+        if (pos_ + 1 == end_ && refill(1)) continue;  // the CR waits for the byte after it
+        if (pos_ + 1 < end_ && raw_[pos_ + 1] == '\n') {
+          ++pos_;  // CRLF: the LF is kept
+          continue;
         }
       }
+      buffer[out++] = c;
+      ++pos_;
     }
-    buffer[out++] = c;
+    if (out == 0 && error_) {
+      error_ = false;
+      return -1;
+    }
+    return static_cast<ssize_t>(out);
   }
-  return static_cast<ssize_t>(out);
-}
 
-ssize_t textWrite(void* cookie, const char* buffer, size_t size) {
-  auto* file = static_cast<TextFile*>(cookie);
-  std::string raw;
-  raw.reserve(size + size / 16 + 2);
-  for (size_t i = 0; i < size; ++i) {
-    if (buffer[i] == '\n') raw += '\r';
-    raw += buffer[i];
+  ssize_t write(const char* buffer, size_t size) {
+    if (!dropReadAhead()) return -1;
+    std::string raw;
+    raw.reserve(size + size / 16 + 2);
+    for (size_t i = 0; i < size; ++i) {
+      if (buffer[i] == '\n') raw += '\r';
+      raw += buffer[i];
+    }
+    for (size_t done = 0; done < raw.size();) {
+      ssize_t n = ::write(fd_, raw.data() + done, raw.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) return -1;
+      done += n;
+    }
+    return static_cast<ssize_t>(size);
   }
-  for (size_t done = 0; done < raw.size();) {
-    ssize_t n = ::write(file->fd, raw.data() + done, raw.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return -1;
-    done += n;
+
+  int seek(off64_t* offset, int whence) {
+    if (whence == SEEK_CUR) *offset -= static_cast<off64_t>(end_ - pos_);
+    pos_ = end_ = 0;
+    off64_t position = ::lseek64(fd_, *offset, whence);
+    if (position < 0) return -1;
+    *offset = position;
+    return 0;
   }
-  return static_cast<ssize_t>(size);
-}
 
-int textSeek(void* cookie, off64_t* offset, int whence) {
-  auto* file = static_cast<TextFile*>(cookie);
-  if (file->pending >= 0 && whence == SEEK_CUR) *offset -= 1;  // the byte read ahead is unread
-  file->pending = -1;
-  off64_t position = ::lseek64(file->fd, *offset, whence);
-  if (position < 0) return -1;
-  *offset = position;
-  return 0;
-}
+ private:
+  // Reads more after the first `keep` unread bytes; false at the end of the file or on error.
+  bool refill(size_t keep) {
+    std::memmove(raw_, raw_ + pos_, keep);
+    pos_ = 0;
+    end_ = keep;
+    ssize_t n;
+    do n = ::read(fd_, raw_ + keep, sizeof raw_ - keep);
+    while (n < 0 && errno == EINTR);
+    if (n < 0) error_ = true;
+    if (n <= 0) return false;
+    end_ += n;
+    return true;
+  }
 
-int textClose(void* cookie) {
-  auto* file = static_cast<TextFile*>(cookie);
-  int result = ::close(file->fd);
-  delete file;
-  return result;
-}
+  // Puts the descriptor back at the stream's position before a write.
+  bool dropReadAhead() {
+    if (pos_ == end_) return true;
+    off64_t back = -static_cast<off64_t>(end_ - pos_);
+    pos_ = end_ = 0;
+    return ::lseek64(fd_, back, SEEK_CUR) >= 0;
+  }
+
+  int fd_;
+  char raw_[4096];
+  size_t pos_ = 0;
+  size_t end_ = 0;
+  bool error_ = false;
+};
 
 FILE* openText(const std::string& hostPath, const OpenMode& mode) {
   int fd = ::open(hostPath.c_str(), openFlags(mode), 0666);
   if (fd < 0) return nullptr;
-  auto* file = new TextFile{fd};
-  cookie_io_functions_t functions{textRead, textWrite, textSeek, textClose};
+  auto* file = new TextFile(fd);
+  cookie_io_functions_t functions{
+      [](void* cookie, char* buffer, size_t size) { return static_cast<TextFile*>(cookie)->read(buffer, size); },
+      [](void* cookie, const char* buffer, size_t size) { return static_cast<TextFile*>(cookie)->write(buffer, size); },
+      [](void* cookie, off64_t* offset, int whence) { return static_cast<TextFile*>(cookie)->seek(offset, whence); },
+      [](void* cookie) {
+        delete static_cast<TextFile*>(cookie);
+        return 0;
+      }};
   FILE* stream = fopencookie(file, baseMode(mode).c_str(), functions);
   if (!stream) {
     int error = errno;
-    ::close(fd);
     delete file;
     errno = error;
+    return nullptr;
   }
+  setvbuf(stream, nullptr, _IONBF, 0);
   return stream;
 }
 

@@ -3,6 +3,7 @@
 #include "pf/text.h"
 #include "win/text.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -11,7 +12,7 @@
 namespace pf {
 namespace {
 
-enum class ArgSize { Default, Char, Short, Long, LongLong, Int64, Int32, Pointer, Wide, Ansi, LongDouble, SizeT, IntMax, PtrDiff };
+enum class ArgSize { Default, Char, Short, Long, LongLong, Int64, Int32, Pointer, Wide, LongDouble, SizeT, IntMax, PtrDiff };
 
 struct Conversion {
   std::string flags;
@@ -23,13 +24,16 @@ struct Conversion {
 
 bool hasFlag(const Conversion& c, char flag) { return c.flags.find(flag) != std::string::npos; }
 
-// Reads a width or precision written in digits; absurd values are held at a bound.
+// Widths and precisions beyond this are held at it, so that no format asks for gigabytes.
+const int kMaxCount = 1000000;
+
+// Reads a width or precision written in digits.
 int readCount(const char*& p) {
   int value = 0;
   for (; *p >= '0' && *p <= '9'; ++p) {
-    if (value < 1000000) value = value * 10 + (*p - '0');
+    if (value < kMaxCount) value = value * 10 + (*p - '0');
   }
-  return value;
+  return std::min(value, kMaxCount);
 }
 
 // Reads flags, width, precision and size from `p` (just past '%'); returns the position of the
@@ -40,8 +44,9 @@ const char* parseConversion(const char* p, Conversion& c, va_list& args) {
     c.width = va_arg(args, int);
     if (c.width < 0) {
       c.flags += '-';
-      c.width = c.width == INT32_MIN ? INT32_MAX : -c.width;
+      c.width = c.width == INT32_MIN ? kMaxCount : -c.width;
     }
+    c.width = std::min(c.width, kMaxCount);
     ++p;
   } else if (*p >= '0' && *p <= '9') {
     c.width = readCount(p);
@@ -51,7 +56,7 @@ const char* parseConversion(const char* p, Conversion& c, va_list& args) {
     c.precision = 0;
     if (*p == '*') {
       c.precision = va_arg(args, int);
-      if (c.precision < 0) c.precision = -1;
+      c.precision = c.precision < 0 ? -1 : std::min(c.precision, kMaxCount);
       ++p;
     } else {
       c.precision = readCount(p);
@@ -235,15 +240,11 @@ void appendConversion(std::string& out, Conversion& c, va_list& args) {
       appendHost(out, hostSpec(c, "", c.type), va_arg(args, double));
       break;
     case 'p': {
-      Conversion digits = c;
-      digits.flags.clear();
-      digits.width = static_cast<int>(2 * sizeof(void*));
-      digits.precision = -1;
-      std::string text;
-      appendHost(text, "%0" + std::to_string(digits.width) + "llX",
+      // Windows prints a pointer as all its hex digits in upper case, without "0x".
+      std::string digits;
+      appendHost(digits, "%0" + std::to_string(2 * sizeof(void*)) + "llX",
                  static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(va_arg(args, void*))));
-      c.precision = -1;
-      appendPadded(out, c, text.data(), text.size());
+      appendPadded(out, c, digits.data(), digits.size());
       break;
     }
     case 's':

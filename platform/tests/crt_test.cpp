@@ -88,6 +88,7 @@ TEST(Format, UnderscoreSnprintfDoesNotTerminateWhenItDoesNotFit) {
   EXPECT_STREQ(buffer, "-7");
   EXPECT_EQ(_sntprintf(buffer, 2, _T("%d"), 123), -1);
   EXPECT_EQ(_scprintf("%I64d", INT64_MIN), 20);
+  EXPECT_EQ(_scprintf("%*d", INT_MAX, 1), 1000000);  // widths are bounded
 }
 
 TEST(Format, SecureFormsFailWithoutOverrunning) {
@@ -312,6 +313,29 @@ TEST_F(TextFiles, LoneCrAndCrlfAcrossTheBufferEdge) {
   fseek(f, 0, SEEK_SET);
   EXPECT_EQ(fgetc(f), 'x');
   fclose(f);
+}
+
+TEST_F(TextFiles, PositionsAreTheFilesOwn) {
+  std::string file = path("lines.txt");
+  FILE* f = fopen(file.c_str(), "w+");
+  ASSERT_NE(f, nullptr);
+  fputs("a\nbb\nccc\n", f);
+  EXPECT_EQ(ftell(f), 12);
+  rewind(f);
+  char line[16];
+  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+  EXPECT_STREQ(line, "a\n");
+  EXPECT_EQ(ftell(f), 3);  // "a\r\n"
+  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+  EXPECT_EQ(ftell(f), 7);
+  fseek(f, 3, SEEK_SET);
+  ASSERT_NE(fgets(line, sizeof line, f), nullptr);
+  EXPECT_STREQ(line, "bb\n");
+  // A write after reading lands where the reading stopped.
+  fseek(f, 0, SEEK_CUR);
+  fputs("X\n", f);
+  fclose(f);
+  EXPECT_EQ(rawContent(file), "a\r\nbb\r\nX\r\n\r\n");  // over "ccc"
 }
 
 TEST_F(TextFiles, BinaryModeIsUntouched) {
