@@ -7,6 +7,7 @@
 #include "win/crt.h"
 #include "win/memory.h"
 #include "win/files.h"
+#include "win/deviceio.h"
 #include "win/time.h"
 #include "win/sync.h"
 #include "win/process.h"

@@ -1,6 +1,7 @@
 // CreateFile handles: opening with Windows' creation dispositions and sharing, reading,
 // writing, seeking and sizing.
 #include "files_internal.h"
+#include "pf/deviceio.h"
 #include "pf/kernel.h"
 #include "pf/path.h"
 #include "win/errors.h"
@@ -187,6 +188,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
       (dwCreationDisposition == TRUNCATE_EXISTING && !write)) {
     return pf::failOpen(-1, ERROR_INVALID_PARAMETER);
   }
+  if (pf::isDrivePath(lpFileName)) return pf::openDrivePath(lpFileName, dwDesiredAccess);
   std::string host = pf::hostPath(lpFileName, !mustExist);
   if (host.empty()) return INVALID_HANDLE_VALUE;
 
