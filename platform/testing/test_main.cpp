@@ -1,6 +1,7 @@
 // Every test program runs with its own registry, key file and runtime folder in a fresh
 // temporary folder, so tests never touch the user's settings and never see each other.
-// Processes a test starts inherit the same folders.
+// Processes a test starts inherit the same folders; a test program started by another one (a
+// second process of a cross-process test) keeps its parent's folders and leaves them in place.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -21,6 +22,7 @@ std::string makeTestHome() {
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
+  if (const char* inherited = std::getenv("TQ_TEST_HOME"); inherited && *inherited) return RUN_ALL_TESTS();
   std::string home = makeTestHome();
   if (home.empty()) {
     std::fprintf(stderr, "cannot create a temporary folder for the test\n");
