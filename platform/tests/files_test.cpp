@@ -1,4 +1,4 @@
-#include <windows.h>
+#include <afx.h>
 
 #include <gtest/gtest.h>
 
@@ -166,7 +166,7 @@ TEST_F(FilesTest, TempPathAndTempFileNames) {
 
 namespace {
 
-void closeFile(HANDLE handle) { EXPECT_TRUE(pf::closeHandle(handle)); }
+void closeFile(HANDLE handle) { EXPECT_TRUE(CloseHandle(handle)); }
 
 TEST_F(FilesTest, CreateFileFollowsEveryCreationDisposition) {
   struct Case {
@@ -419,6 +419,119 @@ TEST_F(FilesTest, DirectoriesAreOneFolderWhateverTheCase) {
   EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
   EXPECT_FALSE(DeleteFileA("Log"));
   EXPECT_EQ(GetLastError(), ERROR_ACCESS_DENIED);
+}
+
+// The cause of the CFileException a call throws; none when it throws nothing.
+template <class Call>
+int thrownCause(Call call) {
+  try {
+    call();
+  } catch (CFileException* e) {
+    int cause = e->m_cause;
+    e->Delete();
+    return cause;
+  }
+  return CFileException::none;
+}
+
+TEST_F(FilesTest, CFileReadsWritesSeeksAndSizes) {
+  CFile file;
+  CFileException error;
+  ASSERT_TRUE(file.Open("data.bin", CFile::modeCreate | CFile::modeReadWrite | CFile::shareDenyWrite, &error));
+  EXPECT_EQ(file.GetFilePath(), CString(systemPath("data.bin").c_str()));
+  EXPECT_EQ(file.GetFileName(), CString("data.bin"));
+  EXPECT_EQ(file.GetFileTitle(), CString("data"));
+  file.Write("hello world", 11);
+  EXPECT_EQ(file.GetLength(), 11u);
+  EXPECT_EQ(file.GetPosition(), 11u);
+  file.SeekToBegin();
+  char buffer[32] = {};
+  EXPECT_EQ(file.Read(buffer, 5), 5u);
+  EXPECT_STREQ(buffer, "hello");
+  EXPECT_EQ(file.Seek(-5, CFile::end), 6u);
+  EXPECT_EQ(file.Read(buffer, sizeof buffer), 5u);
+  EXPECT_EQ(file.Read(buffer, sizeof buffer), 0u);
+  file.SetLength(4);
+  EXPECT_EQ(file.GetPosition(), 4u);
+  EXPECT_EQ(file.SeekToEnd(), 4u);
+  EXPECT_EQ(thrownCause([&] { file.Seek(-10, CFile::begin); }), CFileException::badSeek);
+  file.Flush();
+  file.Close();
+  EXPECT_EQ(file.m_hFile, CFile::hFileNull);
+  EXPECT_EQ(read("data.bin"), "hell");
+
+  // modeNoTruncate keeps the content; without it modeCreate empties the file.
+  ASSERT_TRUE(file.Open("DATA.BIN", CFile::modeCreate | CFile::modeNoTruncate | CFile::modeWrite));
+  file.SeekToEnd();
+  file.Write("!", 1);
+  file.Close();
+  EXPECT_EQ(read("data.bin"), "hell!");
+  {
+    CFile reader("data.bin", CFile::modeRead | CFile::shareDenyWrite);
+    // shareDenyWrite refuses a writer while the reader is open; the destructor closes it.
+    EXPECT_FALSE(file.Open("data.bin", CFile::modeWrite | CFile::shareDenyNone, &error));
+    EXPECT_EQ(error.m_cause, CFileException::sharingViolation);
+    EXPECT_EQ(thrownCause([&] { reader.Write("x", 1); }), CFileException::accessDenied);
+  }
+  ASSERT_TRUE(file.Open("data.bin", CFile::modeCreate | CFile::modeWrite));
+  file.Close();
+  EXPECT_EQ(read("data.bin"), "");
+}
+
+TEST_F(FilesTest, CFileReportsFailuresWithCauses) {
+  CFile file;
+  CFileException error;
+  EXPECT_FALSE(file.Open("missing.bin", CFile::modeRead, &error));
+  EXPECT_EQ(error.m_cause, CFileException::fileNotFound);
+  EXPECT_EQ(error.m_lOsError, LONG(ERROR_FILE_NOT_FOUND));
+  EXPECT_EQ(error.m_strFileName, CString("missing.bin"));
+  EXPECT_FALSE(file.Open("nodir\\x.bin", CFile::modeCreate | CFile::modeWrite, &error));
+  EXPECT_EQ(error.m_cause, CFileException::badPath);
+  EXPECT_EQ(thrownCause([] { CFile opened("missing.bin", CFile::modeRead); }), CFileException::fileNotFound);
+
+  touch("old.txt", "x");
+  EXPECT_EQ(thrownCause([] { CFile::Rename("old.txt", "new.txt"); }), CFileException::none);
+  EXPECT_TRUE(fs::exists("new.txt"));
+  EXPECT_EQ(thrownCause([] { CFile::Rename("old.txt", "new.txt"); }), CFileException::fileNotFound);
+  EXPECT_EQ(thrownCause([] { CFile::Remove("NEW.TXT"); }), CFileException::none);
+  EXPECT_FALSE(fs::exists("new.txt"));
+  EXPECT_EQ(thrownCause([] { CFile::Remove("new.txt"); }), CFileException::fileNotFound);
+
+  char message[128];
+  CFileException described(CFileException::accessDenied, ERROR_ACCESS_DENIED, "a.txt");
+  EXPECT_TRUE(described.GetErrorMessage(message, sizeof message));
+  EXPECT_NE(std::string(message).find("a.txt"), std::string::npos);
+}
+
+TEST_F(FilesTest, CFileFindWalksEveryEntry) {
+  touch(root_ / "Faces" / "1.DAT", "abc");
+  touch(root_ / "Faces" / "2.dat");
+  touch(root_ / "Faces" / "skip.txt");
+  CFileFind finder;
+  BOOL more = finder.FindFile("faces\\*.dat");
+  ASSERT_TRUE(more);
+  std::vector<std::string> names;
+  while (more) {
+    more = finder.FindNextFile();
+    names.push_back(std::string(finder.GetFileName()));
+    EXPECT_FALSE(finder.IsDirectory());
+    EXPECT_EQ(std::string(finder.GetFilePath()), systemPath("faces") + "\\" + names.back());  // the root as given
+  }
+  EXPECT_EQ(names, (std::vector<std::string>{"1.DAT", "2.dat"}));
+  finder.Close();
+
+  ASSERT_TRUE(finder.FindFile("Faces\\*.*"));
+  int dots = 0, files = 0;
+  for (BOOL next = TRUE; next;) {
+    next = finder.FindNextFile();
+    finder.IsDots() ? ++dots : ++files;
+    if (finder.GetFileName() == CString("1.DAT")) {
+      EXPECT_EQ(finder.GetLength(), 3u);
+    }
+  }
+  EXPECT_EQ(dots, 2);
+  EXPECT_EQ(files, 3);
+  EXPECT_FALSE(finder.FindFile("Faces\\*.png"));
 }
 
 }  // namespace
