@@ -4,6 +4,7 @@
 #include "win/crt.h"
 
 #include <cerrno>
+#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -20,7 +21,7 @@ struct OpenMode {
 
 // Reads "r", "w+", "at", "rb+", "a+t", "wbc", "r,ccs=UTF-8"...; false for a mode Windows refuses.
 bool parseMode(const char* mode, OpenMode& parsed) {
-  if (!mode || !std::strchr("rwa", mode[0]) || !mode[0]) return false;
+  if (!mode || !mode[0] || !std::strchr("rwa", mode[0])) return false;
   parsed.kind = mode[0];
   for (const char* p = mode + 1; *p && *p != ','; ++p) {
     switch (*p) {

@@ -143,10 +143,16 @@ unsigned long long readUnsigned(const Conversion& c, va_list& args) {
 
 // The C library's form of one numeric conversion, with the width and precision spelled out.
 std::string hostSpec(const Conversion& c, const char* length, char type) {
-  std::string spec = "%" + c.flags;
+  std::string spec = "%";
+  spec += c.flags;
   if (c.width >= 0) spec += std::to_string(c.width);
-  if (c.precision >= 0) spec += "." + std::to_string(c.precision);
-  return spec + length + type;
+  if (c.precision >= 0) {
+    spec += '.';
+    spec += std::to_string(c.precision);
+  }
+  spec += length;
+  spec += type;
+  return spec;
 }
 
 template <class T>
@@ -326,7 +332,7 @@ std::string scanFormatForHost(const char* format) {
     }
     if (*p == '*') out += *p++;
     while (*p >= '0' && *p <= '9') out += *p++;
-    std::string size;
+    const char* size = "";
     bool wide = false, ansi = false;
     if (p[0] == 'I' && p[1] == '6' && p[2] == '4') {
       size = "ll";
@@ -354,16 +360,17 @@ std::string scanFormatForHost(const char* format) {
       size = "l";  // Windows' long double is a double
       ++p;
     } else if (*p == 'z' || *p == 'j' || *p == 't') {
-      size = *p++;
+      size = *p == 'z' ? "z" : *p == 'j' ? "j" : "t";
+      ++p;
     }
     char type = *p;
     if (!type) break;
-    if (wide && isScanInteger(type)) size.clear();  // "%ld" stores a 32-bit LONG
-    if (ansi && (type == 'c' || type == 's' || type == 'C' || type == 'S' || type == '[')) size.clear();
+    if (wide && isScanInteger(type)) size = "";  // "%ld" stores a 32-bit LONG
+    if (ansi && (type == 'c' || type == 's' || type == 'C' || type == 'S' || type == '[')) size = "";
     if ((type == 'S' || type == 'C') && !ansi) size = "l";
     if (type == 'S') type = 's';
     if (type == 'C') type = 'c';
-    if (isScanFloat(type) && size == "ll") size = "l";
+    if (isScanFloat(type) && std::strcmp(size, "ll") == 0) size = "l";
     out += size;
     if (type == '[') p = copyScanSet(p, out);
     else out += type;
