@@ -145,8 +145,8 @@ DWORD CTQRegKey::GetBinary(LPCSTR pszName, void* pData, DWORD dwMaxSize) {
 DWORD CTQRegKey::GetEncryptString(LPCSTR pszName, LPSTR pszString, UINT uMaxCount) {
   if (uMaxCount == 0) return 0;
   pszString[0] = '\0';
-  char scrambled[kScrambledLimit] = "";
-  DWORD size = sizeof(scrambled) - 1;
+  char scrambled[kScrambledLimit + 1] = "";  // the longest scrambled text with its terminator, and one more
+  DWORD size = kScrambledLimit;
   if (RegQueryValueExA(m_hRegKey, pszName, nullptr, nullptr, reinterpret_cast<BYTE*>(scrambled), &size) != ERROR_SUCCESS) {
     return 0;
   }

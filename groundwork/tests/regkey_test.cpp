@@ -88,6 +88,9 @@ TEST(CTQRegKey, ATextTooLongToScrambleLeavesTheStoredValue) {
   ASSERT_TRUE(key.OpenRegKey("UserInfo", true));
   ASSERT_TRUE(key.WriteEncryptString("Domain", "server.example"));
   EXPECT_FALSE(key.WriteEncryptString("Domain", std::string(64, 'x').c_str()));
+  char longest[64];
+  ASSERT_TRUE(key.WriteEncryptString("Longest", std::string(63, 'y').c_str()));  // 512 digits
+  EXPECT_EQ(key.GetEncryptString("Longest", longest, sizeof(longest)), 63u);
   char text[64];
   EXPECT_EQ(key.GetEncryptString("Domain", text, sizeof(text)), 14u);
   EXPECT_STREQ(text, "server.example");
