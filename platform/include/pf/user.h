@@ -1,0 +1,42 @@
+// The window library's services for the rest of the platform layer and for tests: the modal
+// loop every dialog, message box and popup menu runs, and the headless test controls.
+// System code never includes this.
+#pragma once
+
+#include "win/user.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace pf {
+
+// Runs a nested message loop on the calling thread until `finished` says so. Timers, posted
+// and sent messages and socket notifications keep flowing; a window may destroy itself
+// inside. `owner` (when given) is disabled for the loop's time and enabled again after.
+// `preTranslate` sees each message first and returns true when it consumed it. Returns false
+// when WM_QUIT ended the loop; the quit is posted again for the loop outside.
+bool runModalLoop(const std::function<bool()>& finished, HWND owner = nullptr,
+                  const std::function<bool(MSG&)>& preTranslate = {});
+
+// Handles every message queued for the calling thread, due timers included, until none is
+// left; returns how many were dispatched. WM_QUIT stays queued for the real loop.
+int pumpUntilIdle();
+// Moves the clock forward, then pumps until idle.
+int advanceClockAndPump(uint64_t ms);
+
+// What a headless MessageBox was asked, and the answer it gives.
+struct MessageBoxRecord {
+  HWND owner = nullptr;
+  std::string text;
+  std::string caption;
+  UINT type = 0;
+};
+// Every later MessageBox returns `answer` (0 restores the default: the default button).
+void setMessageBoxAnswer(int answer);
+// Called inside the box's modal loop instead of answering at once; its result is the answer.
+void setMessageBoxHandler(std::function<int(const MessageBoxRecord&)> handler);
+MessageBoxRecord lastMessageBox();
+int messageBoxCount();
+
+}  // namespace pf

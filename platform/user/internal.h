@@ -1,0 +1,194 @@
+// Shared between the parts of the window library: windows, thread queues and the session
+// (the other processes of this user).
+#pragma once
+
+#include <windows.h>
+
+#include "pf/kernel.h"
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace pf::user {
+
+DWORD currentThreadId();
+DWORD currentProcessId();
+inline uintptr_t handleValue(HWND hwnd) { return reinterpret_cast<uintptr_t>(hwnd); }
+inline HWND toHwnd(uintptr_t value) { return reinterpret_cast<HWND>(value); }
+
+// The headless screen.
+constexpr LONG kScreenWidth = 1920;
+constexpr LONG kScreenHeight = 1080;
+
+// The desktop window exists in every process under the same handle.
+constexpr uintptr_t kDesktopHandle = 0x0010;
+
+struct WindowClass {
+  std::string name;
+  ATOM atom = 0;
+  UINT style = 0;
+  WNDPROC proc = nullptr;
+  int clsExtra = 0;
+  int wndExtra = 0;
+  HINSTANCE instance = nullptr;
+  HICON icon = nullptr;
+  HICON iconSmall = nullptr;
+  HCURSOR cursor = nullptr;
+  HBRUSH background = nullptr;
+  std::string menuName;
+  std::vector<BYTE> extra;
+  int windows = 0;
+};
+
+struct Window {
+  HWND hwnd = nullptr;
+  std::shared_ptr<WindowClass> cls;
+  DWORD tid = 0;
+  std::string text;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  WNDPROC proc = nullptr;
+  LONG_PTR id = 0;
+  LONG_PTR userData = 0;
+  HINSTANCE instance = nullptr;
+  std::vector<BYTE> extra;
+  HWND parent = nullptr;  // the desktop for top-level windows
+  HWND owner = nullptr;
+  std::vector<HWND> children;  // Z order, topmost first
+  RECT rect{};                 // relative to the parent's client area
+  RECT client{};               // relative to the window's top-left corner
+  RECT normalRect{};           // before minimising or maximising
+  std::vector<std::pair<std::string, HANDLE>> props;
+  bool destroying = false;
+};
+
+// One lock for the window table and every window's fields; never held while a window
+// procedure runs or a thread waits.
+std::mutex& windowsMutex();
+std::shared_ptr<Window> findWindowLocked(HWND hwnd);
+std::shared_ptr<Window> findWindow(HWND hwnd);
+LRESULT callWindow(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+std::vector<HWND> topLevelWindows();  // this process, Z order
+bool classNameMatches(const Window& w, LPCSTR className);
+RECT clientFromWindowRect(const RECT& window, DWORD style, DWORD exStyle);
+bool screenRectOf(HWND hwnd, RECT* out, bool client);
+bool isVisibleChain(HWND hwnd);  // the window and every parent are visible
+LRESULT defaultWindowField(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool* handled);
+
+
+// Messages sent to a thread and the answer the sender waits for.
+struct Reply {
+  bool done = false;
+  LRESULT result = 0;
+  DWORD error = 0;
+  std::vector<char> payload;  // text answered to WM_GETTEXT from another process
+};
+
+struct Connection;
+struct SentMessage {
+  HWND hwnd = nullptr;
+  UINT message = 0;
+  WPARAM wParam = 0;
+  LPARAM lParam = 0;
+  DWORD senderPid = 0;
+  DWORD senderTid = 0;
+  bool notify = false;                     // no one waits for the answer
+  std::shared_ptr<Reply> reply;            // a thread of this process waits
+  std::shared_ptr<Connection> connection;  // a thread of another process waits
+  uint64_t requestId = 0;
+  std::vector<char> payload;  // bytes carried from another process (WM_COPYDATA, WM_SETTEXT)
+  COPYDATASTRUCT copyData{};
+  std::function<LRESULT()> action;  // work done on the window's thread instead of a message
+  bool replied = false;
+};
+
+struct Posted {
+  MSG msg{};
+  DWORD senderPid = 0;
+};
+
+struct Timer {
+  HWND hwnd = nullptr;
+  UINT_PTR id = 0;
+  UINT interval = 0;
+  uint64_t due = 0;
+  TIMERPROC proc = nullptr;
+};
+
+// Everything here is guarded by pf::waitMutex(), so the one wait can look at it.
+struct ThreadQueue {
+  DWORD tid = 0;
+  bool alive = true;
+  std::deque<std::shared_ptr<SentMessage>> sent;
+  std::deque<Posted> posted;
+  std::vector<Timer> timers;
+  std::vector<std::pair<HWND, RECT>> updates;  // windows waiting for WM_PAINT
+  bool quit = false;
+  int quitCode = 0;
+  HWND focus = nullptr;
+  HWND active = nullptr;
+  HWND capture = nullptr;
+  UINT_PTR nextThreadTimer = 0;
+  bool hasInput(uint64_t now, UINT mask) const;
+  uint64_t msUntilTimer(uint64_t now) const;
+};
+
+std::shared_ptr<ThreadQueue> currentQueue();
+std::shared_ptr<ThreadQueue> queueOfThread(DWORD tid);  // null when the thread has none
+
+// Queues a message for a window of this process; false when it or its thread is gone.
+bool postLocal(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD senderPid);
+bool postLocalTo(DWORD tid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD senderPid);
+bool postThreadLocal(DWORD tid, UINT msg, WPARAM wParam, LPARAM lParam, DWORD senderPid);
+bool queueSent(DWORD tid, std::shared_ptr<SentMessage> sent);
+// Runs a message sent to this thread and answers its sender.
+void handleSent(const std::shared_ptr<SentMessage>& sent);
+// Waits for the answer while handling messages sent to this thread (unless block is set).
+bool waitForReply(const std::shared_ptr<Reply>& reply, DWORD timeoutMs, bool block);
+void completeReply(const std::shared_ptr<Reply>& reply, LRESULT result, DWORD error);
+void forgetWindowInQueue(DWORD tid, HWND hwnd);
+void markUpdate(HWND hwnd, DWORD tid, const RECT* rect, bool add);
+bool updateRectOf(HWND hwnd, DWORD tid, RECT* out);
+// A thread that ends takes its windows with it, without messages.
+void removeWindowsOfThread(DWORD tid);
+
+// The session: the other processes of this user, reached over their sockets.
+HWND allocateWindowHandle();
+DWORD ownerProcessOf(HWND hwnd);  // 0 when no process of the session holds that handle
+struct RemoteWindow {
+  HWND hwnd = nullptr;
+  DWORD tid = 0;
+  DWORD pid = 0;
+  DWORD style = 0;
+  DWORD exStyle = 0;
+  HWND parent = nullptr;
+  HWND owner = nullptr;
+  LONG_PTR id = 0;
+  RECT rect{};
+  std::string className;
+  std::string text;
+};
+std::optional<RemoteWindow> queryRemoteWindow(HWND hwnd);
+std::vector<RemoteWindow> listRemoteTopLevel();  // every other live process, in process order
+bool sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, DWORD timeoutMs,
+                bool notify, DWORD_PTR* result);
+bool postRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+bool postThreadRemote(DWORD pid, DWORD tid, UINT msg, WPARAM wParam, LPARAM lParam);
+bool showRemote(HWND hwnd, int cmd, bool foreground);
+void replyRemote(const SentMessage& sent, LRESULT result, const std::vector<char>& payload);
+void wakeIoThread();
+
+// Sockets watched for WSAAsyncSelect by the session's thread, whose notifications are posted
+// to the window and so come out of the same wait that serves its queue.
+constexpr uint64_t kConnectTimeoutMs = 21000;  // on the layer's clock, as Windows gives up
+void watchSocket(int fd, HWND hwnd, UINT msg, long events);
+void socketConnecting(int fd);  // a non-blocking connect is under way
+void unwatchSocket(int fd);
+void rearmSocket(int fd, long events);  // the caller read, accepted or hit a full send buffer
+int wsaErrorFromErrno(int error);
+
+}  // namespace pf::user

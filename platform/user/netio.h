@@ -1,0 +1,2 @@
+// The POSIX socket calls behind Winsock, in plain types.
+#pragma once

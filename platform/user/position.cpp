@@ -1,0 +1,759 @@
+// Showing, moving and sizing windows, Z order, focus, activation, capture, the update
+// rectangle and the default window procedure.
+#include "internal.h"
+
+#include <algorithm>
+#include <set>
+
+namespace pf::user {
+namespace {
+
+POINT g_cursor{0, 0};
+HWND g_foreground = nullptr;
+std::mutex g_inputMutex;
+std::vector<TRACKMOUSEEVENT> g_tracking;
+
+bool isDesktopHandle(HWND hwnd) { return handleValue(hwnd) == kDesktopHandle; }
+
+void invalidateTree(HWND hwnd) {
+  RECT r{};
+  if (GetClientRect(hwnd, &r)) InvalidateRect(hwnd, &r, TRUE);
+  for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+    if (IsWindowVisible(c)) invalidateTree(c);
+}
+
+void reorderLocked(Window& w, HWND insertAfter) {
+  auto parent = findWindowLocked(w.parent);
+  if (!parent) return;
+  auto& siblings = parent->children;
+  std::erase(siblings, w.hwnd);
+  if (insertAfter == HWND_TOPMOST) w.exStyle |= WS_EX_TOPMOST;
+  if (insertAfter == HWND_NOTOPMOST) w.exStyle &= ~WS_EX_TOPMOST;
+  auto isTopmost = [&](HWND h) {
+    auto s = findWindowLocked(h);
+    return s && (s->exStyle & WS_EX_TOPMOST);
+  };
+  if (insertAfter == HWND_BOTTOM) {
+    siblings.push_back(w.hwnd);
+    return;
+  }
+  if (insertAfter != HWND_TOP && insertAfter != HWND_TOPMOST && insertAfter != HWND_NOTOPMOST) {
+    auto it = std::find(siblings.begin(), siblings.end(), insertAfter);
+    if (it != siblings.end()) {
+      siblings.insert(it + 1, w.hwnd);
+      return;
+    }
+  }
+  auto it = siblings.begin();
+  if (!(w.exStyle & WS_EX_TOPMOST))
+    while (it != siblings.end() && isTopmost(*it)) ++it;
+  siblings.insert(it, w.hwnd);
+}
+
+}  // namespace
+}  // namespace pf::user
+
+using namespace pf::user;
+
+extern "C" {
+
+BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags) {
+  auto w = findWindow(hWnd);
+  if (!w || isDesktopHandle(hWnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  WINDOWPOS pos{hWnd, hWndInsertAfter, X, Y, cx, cy, uFlags};
+  {
+    std::lock_guard<std::mutex> lock(windowsMutex());
+    if (uFlags & SWP_NOMOVE) {
+      pos.x = w->rect.left;
+      pos.y = w->rect.top;
+    }
+    if (uFlags & SWP_NOSIZE) {
+      pos.cx = w->rect.right - w->rect.left;
+      pos.cy = w->rect.bottom - w->rect.top;
+    }
+  }
+  if (!(uFlags & SWP_NOSENDCHANGING)) SendMessage(hWnd, WM_WINDOWPOSCHANGING, 0, reinterpret_cast<LPARAM>(&pos));
+  if (!IsWindow(hWnd)) return FALSE;
+  bool moved = false, sized = false, shown = false, hidden = false;
+  RECT newRect{pos.x, pos.y, pos.x + std::max(pos.cx, 0), pos.y + std::max(pos.cy, 0)};
+  {
+    std::lock_guard<std::mutex> lock(windowsMutex());
+    moved = newRect.left != w->rect.left || newRect.top != w->rect.top;
+    sized = (newRect.right - newRect.left) != (w->rect.right - w->rect.left) ||
+            (newRect.bottom - newRect.top) != (w->rect.bottom - w->rect.top);
+    if ((pos.flags & SWP_SHOWWINDOW) && !(w->style & WS_VISIBLE)) {
+      w->style |= WS_VISIBLE;
+      shown = true;
+    }
+    if ((pos.flags & SWP_HIDEWINDOW) && (w->style & WS_VISIBLE)) {
+      w->style &= ~WS_VISIBLE;
+      hidden = true;
+    }
+    if (!(pos.flags & SWP_NOZORDER)) reorderLocked(*w, pos.hwndInsertAfter);
+  }
+  if (sized || moved || (pos.flags & SWP_FRAMECHANGED)) {
+    NCCALCSIZE_PARAMS params{};
+    params.rgrc[0] = newRect;
+    params.lppos = &pos;
+    SendMessage(hWnd, WM_NCCALCSIZE, TRUE, reinterpret_cast<LPARAM>(&params));
+    std::lock_guard<std::mutex> lock(windowsMutex());
+    w->rect = newRect;
+    const RECT& c = params.rgrc[0];
+    w->client = {c.left - newRect.left, c.top - newRect.top, c.right - newRect.left, c.bottom - newRect.top};
+    if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) w->normalRect = newRect;
+  }
+  pos.flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
+  if (!moved) pos.flags |= SWP_NOMOVE;
+  if (!sized) pos.flags |= SWP_NOSIZE;
+  SendMessage(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
+  if (!IsWindow(hWnd)) return TRUE;
+  if (hidden) {
+    markUpdate(hWnd, w->tid, nullptr, false);
+    if (GetActiveWindow() == hWnd && !(uFlags & SWP_NOACTIVATE)) SetActiveWindow(nullptr);
+  }
+  if ((shown || sized) && !(uFlags & SWP_NOREDRAW) && isVisibleChain(hWnd)) invalidateTree(hWnd);
+  if (shown && !(uFlags & SWP_NOACTIVATE) && !(GetWindowLong(hWnd, GWL_STYLE) & WS_CHILD)) SetActiveWindow(hWnd);
+  return TRUE;
+}
+
+BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint) {
+  return SetWindowPos(hWnd, nullptr, X, Y, nWidth, nHeight,
+                      SWP_NOZORDER | SWP_NOACTIVATE | (bRepaint ? 0 : SWP_NOREDRAW));
+}
+
+BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
+  auto w = findWindow(hWnd);
+  if (!w) {
+    if (showRemote(hWnd, nCmdShow, false)) return TRUE;
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  DWORD style = static_cast<DWORD>(GetWindowLong(hWnd, GWL_STYLE));
+  const bool wasVisible = (style & WS_VISIBLE) != 0;
+  const bool child = (style & WS_CHILD) != 0;
+  UINT noActivate = child ? SWP_NOACTIVATE : 0;
+  switch (nCmdShow) {
+    case SW_HIDE:
+      if (!wasVisible) return FALSE;
+      SendMessage(hWnd, WM_SHOWWINDOW, FALSE, 0);
+      SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | noActivate);
+      return TRUE;
+    case SW_MINIMIZE:
+    case SW_SHOWMINIMIZED:
+    case SW_SHOWMINNOACTIVE:
+    case SW_FORCEMINIMIZE: {
+      if (!wasVisible) SendMessage(hWnd, WM_SHOWWINDOW, TRUE, 0);
+      {
+        std::lock_guard<std::mutex> lock(windowsMutex());
+        if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) w->normalRect = w->rect;
+        w->style = (w->style | WS_MINIMIZE) & ~WS_MAXIMIZE;
+      }
+      UINT act = (nCmdShow == SW_SHOWMINIMIZED) ? noActivate : SWP_NOACTIVATE;
+      SetWindowPos(hWnd, nullptr, -32000, -32000, 160, 31, SWP_SHOWWINDOW | SWP_NOZORDER | act);
+      SendMessage(hWnd, WM_SIZE, SIZE_MINIMIZED, 0);
+      return wasVisible;
+    }
+    case SW_SHOWMAXIMIZED: {
+      if (!wasVisible) SendMessage(hWnd, WM_SHOWWINDOW, TRUE, 0);
+      RECT area{0, 0, kScreenWidth, kScreenHeight};
+      HWND parent = child ? GetParent(hWnd) : nullptr;
+      if (parent) GetClientRect(parent, &area);
+      {
+        std::lock_guard<std::mutex> lock(windowsMutex());
+        if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) w->normalRect = w->rect;
+        w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
+      }
+      SetWindowPos(hWnd, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+                   SWP_SHOWWINDOW | SWP_NOZORDER | SWP_FRAMECHANGED | noActivate);
+      return wasVisible;
+    }
+    default: {
+      bool restore = (style & (WS_MINIMIZE | WS_MAXIMIZE)) &&
+                     (nCmdShow == SW_RESTORE || nCmdShow == SW_SHOWNORMAL || nCmdShow == SW_SHOWDEFAULT);
+      if (!wasVisible) SendMessage(hWnd, WM_SHOWWINDOW, TRUE, 0);
+      UINT flags = SWP_SHOWWINDOW | SWP_NOZORDER;
+      if (nCmdShow == SW_SHOWNA || nCmdShow == SW_SHOWNOACTIVATE || child) flags |= SWP_NOACTIVATE;
+      if (restore) {
+        RECT r{};
+        {
+          std::lock_guard<std::mutex> lock(windowsMutex());
+          w->style &= ~(WS_MINIMIZE | WS_MAXIMIZE);
+          r = w->normalRect;
+        }
+        SetWindowPos(hWnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, flags | SWP_FRAMECHANGED);
+      } else {
+        SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, flags | SWP_NOMOVE | SWP_NOSIZE);
+      }
+      return wasVisible;
+    }
+  }
+}
+
+BOOL WINAPI IsWindowVisible(HWND hWnd) {
+  if (findWindow(hWnd)) return isVisibleChain(hWnd) ? TRUE : FALSE;
+  auto remote = queryRemoteWindow(hWnd);
+  return remote && (remote->style & WS_VISIBLE) ? TRUE : FALSE;
+}
+
+BOOL WINAPI IsIconic(HWND hWnd) { return (GetWindowLong(hWnd, GWL_STYLE) & WS_MINIMIZE) ? TRUE : FALSE; }
+BOOL WINAPI IsZoomed(HWND hWnd) { return (GetWindowLong(hWnd, GWL_STYLE) & WS_MAXIMIZE) ? TRUE : FALSE; }
+
+BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
+  auto w = findWindow(hWnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  bool wasDisabled = false;
+  {
+    std::lock_guard<std::mutex> lock(windowsMutex());
+    wasDisabled = (w->style & WS_DISABLED) != 0;
+    if (wasDisabled == !bEnable) return wasDisabled;
+    if (bEnable)
+      w->style &= ~WS_DISABLED;
+    else
+      w->style |= WS_DISABLED;
+  }
+  if (!bEnable) {
+    HWND focus = GetFocus();
+    if (focus == hWnd || IsChild(hWnd, focus)) SetFocus(nullptr);
+    if (GetCapture() == hWnd) ReleaseCapture();
+  }
+  SendMessage(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
+  return wasDisabled;
+}
+
+BOOL WINAPI IsWindowEnabled(HWND hWnd) {
+  if (!IsWindow(hWnd)) return FALSE;
+  return (GetWindowLong(hWnd, GWL_STYLE) & WS_DISABLED) ? FALSE : TRUE;
+}
+
+HWND WINAPI GetFocus() {
+  auto q = currentQueue();
+  std::lock_guard<std::mutex> lock(pf::waitMutex());
+  return q->focus;
+}
+
+HWND WINAPI SetFocus(HWND hWnd) {
+  auto q = currentQueue();
+  if (hWnd) {
+    auto w = findWindow(hWnd);
+    if (!w || w->tid != q->tid) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+    HWND root = GetAncestor(hWnd, GA_ROOT);
+    if (root && GetActiveWindow() != root) SetActiveWindow(root);
+  }
+  HWND old = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(pf::waitMutex());
+    old = q->focus;
+    if (old == hWnd) return old;
+    q->focus = hWnd;
+  }
+  if (old && IsWindow(old)) SendMessage(old, WM_KILLFOCUS, reinterpret_cast<WPARAM>(hWnd), 0);
+  if (hWnd && IsWindow(hWnd)) SendMessage(hWnd, WM_SETFOCUS, reinterpret_cast<WPARAM>(old), 0);
+  return old;
+}
+
+HWND WINAPI GetActiveWindow() {
+  auto q = currentQueue();
+  std::lock_guard<std::mutex> lock(pf::waitMutex());
+  return q->active;
+}
+
+HWND WINAPI SetActiveWindow(HWND hWnd) {
+  auto q = currentQueue();
+  if (hWnd) {
+    auto w = findWindow(hWnd);
+    if (!w || w->tid != q->tid) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return nullptr;
+    }
+    hWnd = GetAncestor(hWnd, GA_ROOT);
+  }
+  HWND old = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(pf::waitMutex());
+    old = q->active;
+    if (old == hWnd) return old;
+    q->active = hWnd;
+  }
+  if (old && IsWindow(old)) {
+    SendMessage(old, WM_NCACTIVATE, FALSE, 0);
+    SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old)), reinterpret_cast<LPARAM>(hWnd));
+  }
+  if (hWnd && IsWindow(hWnd)) {
+    {
+      std::lock_guard<std::mutex> lock(g_inputMutex);
+      g_foreground = hWnd;
+    }
+    SendMessage(hWnd, WM_NCACTIVATE, TRUE, 0);
+    SendMessage(hWnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, IsIconic(hWnd)), reinterpret_cast<LPARAM>(old));
+  } else {
+    HWND focus = GetFocus();
+    if (focus && old && (focus == old || IsChild(old, focus))) SetFocus(nullptr);
+  }
+  return old;
+}
+
+BOOL WINAPI SetForegroundWindow(HWND hWnd) {
+  auto w = findWindow(hWnd);
+  if (!w) return showRemote(hWnd, SW_SHOW, true) ? TRUE : FALSE;
+  if (w->tid != currentThreadId()) {
+    std::lock_guard<std::mutex> lock(g_inputMutex);
+    g_foreground = hWnd;
+    return TRUE;
+  }
+  SetActiveWindow(hWnd);
+  BringWindowToTop(hWnd);
+  return TRUE;
+}
+
+HWND WINAPI GetForegroundWindow() {
+  std::lock_guard<std::mutex> lock(g_inputMutex);
+  if (g_foreground && !findWindow(g_foreground)) g_foreground = nullptr;
+  return g_foreground;
+}
+
+BOOL WINAPI BringWindowToTop(HWND hWnd) {
+  return SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+}
+
+HWND WINAPI GetCapture() {
+  auto q = currentQueue();
+  std::lock_guard<std::mutex> lock(pf::waitMutex());
+  return q->capture;
+}
+
+HWND WINAPI SetCapture(HWND hWnd) {
+  auto q = currentQueue();
+  auto w = findWindow(hWnd);
+  if (!w || w->tid != q->tid) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  HWND old = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(pf::waitMutex());
+    old = q->capture;
+    q->capture = hWnd;
+  }
+  if (old && old != hWnd && IsWindow(old)) SendMessage(old, WM_CAPTURECHANGED, 0, reinterpret_cast<LPARAM>(hWnd));
+  return old;
+}
+
+BOOL WINAPI ReleaseCapture() {
+  auto q = currentQueue();
+  HWND old = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(pf::waitMutex());
+    old = q->capture;
+    q->capture = nullptr;
+  }
+  if (old && IsWindow(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
+  return TRUE;
+}
+
+BOOL WINAPI TrackMouseEvent(LPTRACKMOUSEEVENT e) {
+  if (!e || e->cbSize != sizeof(TRACKMOUSEEVENT)) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> lock(g_inputMutex);
+  if (e->dwFlags & TME_QUERY) {
+    auto it = std::find_if(g_tracking.begin(), g_tracking.end(),
+                           [&](const TRACKMOUSEEVENT& t) { return t.hwndTrack == e->hwndTrack; });
+    if (it == g_tracking.end()) {
+      e->dwFlags = 0;
+      e->hwndTrack = nullptr;
+    } else {
+      *e = *it;
+    }
+    return TRUE;
+  }
+  if (!findWindow(e->hwndTrack)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  std::erase_if(g_tracking, [&](const TRACKMOUSEEVENT& t) { return t.hwndTrack == e->hwndTrack; });
+  if (!(e->dwFlags & TME_CANCEL)) g_tracking.push_back(*e);
+  return TRUE;
+}
+
+BOOL WINAPI GetCursorPos(LPPOINT lpPoint) {
+  if (!lpPoint) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> lock(g_inputMutex);
+  *lpPoint = g_cursor;
+  return TRUE;
+}
+
+BOOL WINAPI SetCursorPos(int X, int Y) {
+  std::lock_guard<std::mutex> lock(g_inputMutex);
+  g_cursor = {std::clamp<LONG>(X, 0, kScreenWidth - 1), std::clamp<LONG>(Y, 0, kScreenHeight - 1)};
+  return TRUE;
+}
+
+struct DeferredPositions {
+  std::vector<WINDOWPOS> entries;
+};
+
+HDWP WINAPI BeginDeferWindowPos(int nNumWindows) {
+  if (nNumWindows < 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  auto* d = new DeferredPositions;
+  d->entries.reserve(static_cast<size_t>(nNumWindows));
+  return reinterpret_cast<HDWP>(d);
+}
+
+HDWP WINAPI DeferWindowPos(HDWP hWinPosInfo, HWND hWnd, HWND hWndInsertAfter, int x, int y, int cx, int cy,
+                           UINT uFlags) {
+  auto* d = reinterpret_cast<DeferredPositions*>(hWinPosInfo);
+  if (!d) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
+  if (!findWindow(hWnd)) {
+    delete d;  // Windows drops the whole set when one entry fails
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return nullptr;
+  }
+  d->entries.push_back({hWnd, hWndInsertAfter, x, y, cx, cy, uFlags});
+  return hWinPosInfo;
+}
+
+BOOL WINAPI EndDeferWindowPos(HDWP hWinPosInfo) {
+  auto* d = reinterpret_cast<DeferredPositions*>(hWinPosInfo);
+  if (!d) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  BOOL ok = TRUE;
+  for (const WINDOWPOS& p : d->entries)
+    if (!SetWindowPos(p.hwnd, p.hwndInsertAfter, p.x, p.y, p.cx, p.cy, p.flags)) ok = FALSE;
+  delete d;
+  return ok;
+}
+
+BOOL WINAPI GetWindowRect(HWND hWnd, LPRECT lpRect) {
+  if (!lpRect) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  if (screenRectOf(hWnd, lpRect, false)) return TRUE;
+  if (auto remote = queryRemoteWindow(hWnd)) {
+    *lpRect = remote->rect;
+    return TRUE;
+  }
+  SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+  return FALSE;
+}
+
+BOOL WINAPI GetClientRect(HWND hWnd, LPRECT lpRect) {
+  if (!lpRect) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  RECT r{};
+  if (!screenRectOf(hWnd, &r, true)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  *lpRect = {0, 0, r.right - r.left, r.bottom - r.top};
+  return TRUE;
+}
+
+BOOL WINAPI GetWindowPlacement(HWND hWnd, WINDOWPLACEMENT* p) {
+  auto w = findWindow(hWnd);
+  if (!w || !p) {
+    SetLastError(w ? ERROR_INVALID_PARAMETER : ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  std::lock_guard<std::mutex> lock(windowsMutex());
+  p->length = sizeof(WINDOWPLACEMENT);
+  p->flags = 0;
+  p->showCmd = !(w->style & WS_VISIBLE)     ? SW_HIDE
+               : (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
+               : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
+                                          : SW_SHOWNORMAL;
+  p->ptMinPosition = {-1, -1};
+  p->ptMaxPosition = {-1, -1};
+  p->rcNormalPosition = (w->style & (WS_MINIMIZE | WS_MAXIMIZE)) ? w->normalRect : w->rect;
+  return TRUE;
+}
+
+BOOL WINAPI ClientToScreen(HWND hWnd, LPPOINT lpPoint) {
+  RECT r{};
+  if (!lpPoint || !screenRectOf(hWnd, &r, true)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  lpPoint->x += r.left;
+  lpPoint->y += r.top;
+  return TRUE;
+}
+
+BOOL WINAPI ScreenToClient(HWND hWnd, LPPOINT lpPoint) {
+  RECT r{};
+  if (!lpPoint || !screenRectOf(hWnd, &r, true)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  lpPoint->x -= r.left;
+  lpPoint->y -= r.top;
+  return TRUE;
+}
+
+int WINAPI MapWindowPoints(HWND hWndFrom, HWND hWndTo, LPPOINT lpPoints, UINT cPoints) {
+  RECT from{}, to{};
+  if (hWndFrom && !isDesktopHandle(hWndFrom) && !screenRectOf(hWndFrom, &from, true)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  if (hWndTo && !isDesktopHandle(hWndTo) && !screenRectOf(hWndTo, &to, true)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return 0;
+  }
+  LONG dx = from.left - to.left, dy = from.top - to.top;
+  for (UINT i = 0; lpPoints && i < cPoints; ++i) {
+    lpPoints[i].x += dx;
+    lpPoints[i].y += dy;
+  }
+  SetLastError(0);
+  return MAKELONG(static_cast<WORD>(dx), static_cast<WORD>(dy));
+}
+
+BOOL WINAPI AdjustWindowRectEx(LPRECT lpRect, DWORD dwStyle, BOOL bMenu, DWORD dwExStyle) {
+  if (!lpRect) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return FALSE;
+  }
+  RECT probe{0, 0, 1000, 1000};
+  RECT client = clientFromWindowRect(probe, dwStyle, dwExStyle);
+  lpRect->left -= client.left;
+  lpRect->top -= client.top + (bMenu ? 19 : 0);
+  lpRect->right += probe.right - client.right;
+  lpRect->bottom += probe.bottom - client.bottom;
+  return TRUE;
+}
+
+BOOL WINAPI AdjustWindowRect(LPRECT lpRect, DWORD dwStyle, BOOL bMenu) {
+  return AdjustWindowRectEx(lpRect, dwStyle, bMenu, 0);
+}
+
+HWND WINAPI ChildWindowFromPoint(HWND hWndParent, POINT pt) {
+  RECT client{};
+  if (!GetClientRect(hWndParent, &client)) return nullptr;
+  if (pt.x < 0 || pt.y < 0 || pt.x >= client.right || pt.y >= client.bottom) return nullptr;
+  POINT screen = pt;
+  ClientToScreen(hWndParent, &screen);
+  for (HWND c = GetWindow(hWndParent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+    RECT r{};
+    if (!IsWindowVisible(c) || !GetWindowRect(c, &r)) continue;
+    if (screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom) return c;
+  }
+  return hWndParent;
+}
+
+HWND WINAPI WindowFromPoint(POINT pt) {
+  HWND found = nullptr;
+  for (HWND top : topLevelWindows()) {
+    RECT r{};
+    if (!IsWindowVisible(top) || !GetWindowRect(top, &r)) continue;
+    if (pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom) {
+      found = top;
+      break;
+    }
+  }
+  while (found) {
+    POINT local = pt;
+    ScreenToClient(found, &local);
+    HWND child = ChildWindowFromPoint(found, local);
+    if (!child || child == found) break;
+    found = child;
+  }
+  return found;
+}
+
+int WINAPI GetSystemMetrics(int nIndex) {
+  switch (nIndex) {
+    case SM_CXSCREEN:
+    case SM_CXFULLSCREEN:
+    case SM_CXMAXIMIZED: return kScreenWidth;
+    case SM_CYSCREEN:
+    case SM_CYMAXIMIZED: return kScreenHeight;
+    case SM_CYFULLSCREEN: return kScreenHeight - 19;
+    case SM_CXVSCROLL:
+    case SM_CYHSCROLL: return 16;
+    case SM_CYCAPTION: return 19;
+    case SM_CXBORDER:
+    case SM_CYBORDER: return 1;
+    case SM_CXDLGFRAME:
+    case SM_CYDLGFRAME: return 3;
+    case SM_CXFRAME:
+    case SM_CYFRAME: return 4;
+    case SM_CXEDGE:
+    case SM_CYEDGE: return 2;
+    case SM_CXICON:
+    case SM_CYICON:
+    case SM_CXCURSOR:
+    case SM_CYCURSOR: return 32;
+    case SM_CXSMICON:
+    case SM_CYSMICON: return 16;
+    case SM_CXDOUBLECLK:
+    case SM_CYDOUBLECLK: return 4;
+    case SM_CMONITORS: return 1;
+    default: return 0;
+  }
+}
+
+BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL) {
+  if (!hWnd) return TRUE;
+  auto w = findWindow(hWnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  if (!isVisibleChain(hWnd)) return TRUE;
+  RECT client{};
+  GetClientRect(hWnd, &client);
+  RECT r = lpRect ? *lpRect : client;
+  r.left = std::max(r.left, client.left);
+  r.top = std::max(r.top, client.top);
+  r.right = std::min(r.right, client.right);
+  r.bottom = std::min(r.bottom, client.bottom);
+  if (r.right <= r.left || r.bottom <= r.top) return TRUE;
+  markUpdate(hWnd, w->tid, &r, true);
+  return TRUE;
+}
+
+BOOL WINAPI ValidateRect(HWND hWnd, const RECT* lpRect) {
+  auto w = findWindow(hWnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  RECT current{};
+  if (!updateRectOf(hWnd, w->tid, &current)) return TRUE;
+  // The update region is one rectangle: a part validated leaves the rest pending.
+  if (!lpRect || (lpRect->left <= current.left && lpRect->top <= current.top && lpRect->right >= current.right &&
+                  lpRect->bottom >= current.bottom))
+    markUpdate(hWnd, w->tid, nullptr, false);
+  return TRUE;
+}
+
+BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL) {
+  auto w = findWindow(hWnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  RECT r{};
+  bool pending = updateRectOf(hWnd, w->tid, &r);
+  if (lpRect) *lpRect = pending ? r : RECT{};
+  return pending ? TRUE : FALSE;
+}
+
+BOOL WINAPI UpdateWindow(HWND hWnd) {
+  auto w = findWindow(hWnd);
+  if (!w) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  RECT r{};
+  if (updateRectOf(hWnd, w->tid, &r)) SendMessage(hWnd, WM_PAINT, 0, 0);
+  return TRUE;
+}
+
+BOOL WINAPI RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN, UINT flags) {
+  if (!hWnd) hWnd = GetDesktopWindow();
+  if (!findWindow(hWnd)) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return FALSE;
+  }
+  std::vector<HWND> targets{hWnd};
+  if (flags & RDW_ALLCHILDREN) {
+    EnumChildWindows(
+        hWnd, [](HWND h, LPARAM p) { reinterpret_cast<std::vector<HWND>*>(p)->push_back(h); return TRUE; },
+        reinterpret_cast<LPARAM>(&targets));
+  }
+  for (HWND h : targets) {
+    const RECT* r = h == hWnd ? lprcUpdate : nullptr;
+    if (flags & RDW_INVALIDATE) InvalidateRect(h, r, (flags & RDW_ERASE) != 0);
+    if (flags & RDW_VALIDATE) ValidateRect(h, r);
+    if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) UpdateWindow(h);
+  }
+  return TRUE;
+}
+
+BOOL WINAPI MessageBeep(UINT) { return TRUE; }
+
+LRESULT WINAPI CallWindowProc(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  if (!lpPrevWndFunc) return 0;
+  return lpPrevWndFunc(hWnd, Msg, wParam, lParam);
+}
+
+LRESULT WINAPI DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+  bool handled = false;
+  LRESULT fieldResult = defaultWindowField(hWnd, Msg, wParam, lParam, &handled);
+  if (handled) return fieldResult;
+  switch (Msg) {
+    case WM_CLOSE: DestroyWindow(hWnd); return 0;
+    case WM_PAINT: ValidateRect(hWnd, nullptr); return 0;
+    case WM_NCACTIVATE: return TRUE;
+    case WM_QUERYENDSESSION: return TRUE;
+    case WM_MOUSEACTIVATE: return 1;  // MA_ACTIVATE
+    case WM_ACTIVATE:
+      if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) {
+        HWND focus = GetFocus();
+        if (!focus || (focus != hWnd && !IsChild(hWnd, focus))) SetFocus(hWnd);
+      }
+      return 0;
+    case WM_WINDOWPOSCHANGED: {
+      auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+      if (!pos) return 0;
+      RECT client{};
+      GetClientRect(hWnd, &client);
+      if (!(pos->flags & SWP_NOMOVE)) {
+        POINT origin{0, 0};
+        ClientToScreen(hWnd, &origin);
+        HWND parent = (GetWindowLong(hWnd, GWL_STYLE) & WS_CHILD) ? GetParent(hWnd) : nullptr;
+        if (parent) ScreenToClient(parent, &origin);
+        SendMessage(hWnd, WM_MOVE, 0, MAKELPARAM(origin.x, origin.y));
+      }
+      if (!(pos->flags & SWP_NOSIZE)) {
+        WPARAM kind = IsIconic(hWnd) ? SIZE_MINIMIZED : IsZoomed(hWnd) ? SIZE_MAXIMIZED : SIZE_RESTORED;
+        SendMessage(hWnd, WM_SIZE, kind, MAKELPARAM(client.right, client.bottom));
+      }
+      return 0;
+    }
+    case WM_SYSCOMMAND:
+      switch (wParam & 0xFFF0) {
+        case SC_CLOSE: SendMessage(hWnd, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: ShowWindow(hWnd, SW_MINIMIZE); break;
+        case SC_MAXIMIZE: ShowWindow(hWnd, SW_MAXIMIZE); break;
+        case SC_RESTORE: ShowWindow(hWnd, SW_RESTORE); break;
+        default: break;
+      }
+      return 0;
+    case WM_MOUSEWHEEL:
+    case WM_CONTEXTMENU:
+      if (GetWindowLong(hWnd, GWL_STYLE) & WS_CHILD) {
+        HWND parent = GetParent(hWnd);
+        if (parent && !isDesktopHandle(parent)) return SendMessage(parent, Msg, wParam, lParam);
+      }
+      return 0;
+    default: return 0;
+  }
+}
+
+}  // extern "C"

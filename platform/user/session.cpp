@@ -1,0 +1,911 @@
+// The user's session: window handles unique across its processes, one Unix-domain socket
+// per process in the runtime folder, and the thread that serves it (messages sent and posted
+// from other processes, questions about this process's windows, WSAAsyncSelect sockets).
+#include "internal.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <thread>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/file.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace pf::user {
+namespace {
+
+constexpr uintptr_t kBlockSize = 4096;
+constexpr uint32_t kMaxFrameBody = 64u << 20;
+constexpr DWORD kQueryTimeoutMs = 5000;
+constexpr long kFdRead = 0x01, kFdWrite = 0x02, kFdAccept = 0x08, kFdConnect = 0x10, kFdClose = 0x20;
+
+enum Kind : uint16_t { kSend = 1, kReply = 2, kPost = 3, kPostThread = 4, kQuery = 5, kList = 6, kShow = 7 };
+constexpr uint32_t kNotify = 1, kCopyData = 2, kText = 4;  // message flags
+
+struct FrameHead {
+  uint32_t bodySize;
+  uint16_t kind;
+  uint16_t reserved;
+  uint64_t requestId;
+};
+static_assert(sizeof(FrameHead) == 16);
+
+struct MessageBody {
+  uint32_t hwnd;  // or the thread id for kPostThread
+  uint32_t message;
+  uint64_t wParam;
+  int64_t lParam;
+  uint32_t senderTid;
+  uint32_t flags;
+};
+static_assert(sizeof(MessageBody) == 32);
+
+struct ReplyBody {
+  int64_t result;
+  uint32_t error;
+  uint32_t ok;
+};
+static_assert(sizeof(ReplyBody) == 16);
+
+struct WindowBody {
+  uint32_t hwnd;
+  uint32_t tid;
+  uint32_t pid;
+  uint32_t style;
+  uint32_t exStyle;
+  uint32_t parent;
+  uint32_t owner;
+  uint32_t classLength;
+  int64_t id;
+  RECT rect;
+  uint32_t textLength;
+  uint32_t reserved;
+};
+static_assert(sizeof(WindowBody) == 64);
+
+struct ShowBody {
+  uint32_t hwnd;
+  int32_t cmd;
+  uint32_t foreground;
+  uint32_t reserved;
+};
+static_assert(sizeof(ShowBody) == 16);
+
+struct Watch {
+  HWND hwnd = nullptr;
+  UINT msg = 0;
+  long events = 0;
+  bool connecting = false;
+  uint64_t deadline = 0;
+  bool readArmed = true;
+  bool writeArmed = false;
+  bool acceptArmed = true;
+  bool listening = false;
+  bool finished = false;  // closed or failed: nothing more to report
+};
+
+}  // namespace
+
+struct Connection {
+  int fd = -1;
+  DWORD peerPid = 0;
+  std::mutex writeMutex;
+  std::vector<char> input;
+  bool closed = false;
+};
+
+namespace {
+
+struct Pending {
+  std::shared_ptr<Reply> reply;
+  std::shared_ptr<Connection> connection;
+};
+
+struct Session {
+  bool online = false;
+  std::string dir;
+  std::string socketPath;
+  int listenFd = -1;
+  int wakeFd = -1;
+  std::mutex mutex;  // everything below
+  std::map<int, std::shared_ptr<Connection>> connections;
+  std::map<DWORD, std::shared_ptr<Connection>> outgoing;
+  std::map<uint64_t, Pending> pending;
+  std::map<uintptr_t, DWORD> blockOwners;
+  std::vector<uintptr_t> ownBlocks;
+  std::map<int, Watch> watches;
+  uint64_t nextRequest = 1;
+  uintptr_t nextHandle = 0;
+  uintptr_t endHandle = 0;
+};
+
+Session& session();
+
+void setNonBlocking(int fd) { fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK); }
+
+bool writeAll(Connection& c, const std::vector<char>& data) {
+  std::lock_guard<std::mutex> lock(c.writeMutex);
+  size_t done = 0;
+  while (done < data.size()) {
+    ssize_t n = ::send(c.fd, data.data() + done, data.size() - done, MSG_NOSIGNAL);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd p{c.fd, POLLOUT, 0};
+      if (::poll(&p, 1, static_cast<int>(kQueryTimeoutMs)) > 0) continue;
+    }
+    return false;
+  }
+  return true;
+}
+
+std::vector<char> frame(Kind kind, uint64_t requestId, const void* body, size_t bodySize, const void* extra = nullptr,
+                        size_t extraSize = 0) {
+  FrameHead head{static_cast<uint32_t>(bodySize + extraSize), kind, 0, requestId};
+  std::vector<char> out(sizeof(head) + bodySize + extraSize);
+  std::memcpy(out.data(), &head, sizeof(head));
+  if (bodySize) std::memcpy(out.data() + sizeof(head), body, bodySize);
+  if (extraSize) std::memcpy(out.data() + sizeof(head) + bodySize, extra, extraSize);
+  return out;
+}
+
+void sendReply(Connection& c, uint64_t requestId, LRESULT result, DWORD error, const std::vector<char>& payload = {}) {
+  ReplyBody body{static_cast<int64_t>(result), static_cast<uint32_t>(error), error == 0 ? 1u : 0u};
+  writeAll(c, frame(kReply, requestId, &body, sizeof(body), payload.data(), payload.size()));
+}
+
+void appendWindow(std::vector<char>& out, const Window& w) {
+  std::string cls = w.cls ? w.cls->name : "";
+  POINT origin{w.rect.left, w.rect.top};
+  WindowBody body{};
+  body.hwnd = static_cast<uint32_t>(handleValue(w.hwnd));
+  body.tid = w.tid;
+  body.pid = currentProcessId();
+  body.style = w.style;
+  body.exStyle = w.exStyle;
+  body.parent = static_cast<uint32_t>(handleValue(w.parent));
+  body.owner = static_cast<uint32_t>(handleValue(w.owner));
+  body.classLength = static_cast<uint32_t>(cls.size());
+  body.id = w.id;
+  body.rect = {origin.x, origin.y, origin.x + (w.rect.right - w.rect.left), origin.y + (w.rect.bottom - w.rect.top)};
+  body.textLength = static_cast<uint32_t>(w.text.size());
+  size_t at = out.size();
+  out.resize(at + sizeof(body) + cls.size() + w.text.size());
+  std::memcpy(out.data() + at, &body, sizeof(body));
+  std::memcpy(out.data() + at + sizeof(body), cls.data(), cls.size());
+  std::memcpy(out.data() + at + sizeof(body) + cls.size(), w.text.data(), w.text.size());
+}
+
+// Reads one window record; false when the bytes are short or inconsistent.
+bool readWindow(const char*& p, const char* end, RemoteWindow& r) {
+  WindowBody body{};
+  if (static_cast<size_t>(end - p) < sizeof(body)) return false;
+  std::memcpy(&body, p, sizeof(body));
+  p += sizeof(body);
+  if (body.classLength > 4096 || body.textLength > (1u << 20) ||
+      static_cast<size_t>(end - p) < static_cast<size_t>(body.classLength) + body.textLength)
+    return false;
+  r.hwnd = toHwnd(body.hwnd);
+  r.tid = body.tid;
+  r.pid = body.pid;
+  r.style = body.style;
+  r.exStyle = body.exStyle;
+  r.parent = toHwnd(body.parent);
+  r.owner = toHwnd(body.owner);
+  r.id = static_cast<LONG_PTR>(body.id);
+  r.rect = body.rect;
+  r.className.assign(p, body.classLength);
+  p += body.classLength;
+  r.text.assign(p, body.textLength);
+  p += body.textLength;
+  return true;
+}
+
+void handleSendFrame(const std::shared_ptr<Connection>& c, uint64_t id, const char* body, size_t size) {
+  MessageBody m{};
+  std::memcpy(&m, body, sizeof(m));
+  auto s = std::make_shared<SentMessage>();
+  s->hwnd = toHwnd(m.hwnd);
+  s->message = m.message;
+  s->wParam = static_cast<WPARAM>(m.wParam);
+  s->lParam = static_cast<LPARAM>(m.lParam);
+  s->senderPid = c->peerPid;
+  s->senderTid = m.senderTid;
+  s->notify = (m.flags & kNotify) != 0;
+  if (!s->notify) {
+    s->connection = c;
+    s->requestId = id;
+  }
+  s->payload.assign(body + sizeof(m), body + size);
+  if (m.flags & kCopyData) {
+    if (s->payload.size() < sizeof(uint64_t)) return sendReply(*c, id, 0, ERROR_INVALID_PARAMETER);
+    uint64_t dwData = 0;
+    std::memcpy(&dwData, s->payload.data(), sizeof(dwData));
+    s->copyData.dwData = static_cast<ULONG_PTR>(dwData);
+    s->copyData.cbData = static_cast<DWORD>(s->payload.size() - sizeof(dwData));
+    s->copyData.lpData = s->copyData.cbData ? s->payload.data() + sizeof(dwData) : nullptr;
+    s->lParam = reinterpret_cast<LPARAM>(&s->copyData);
+  } else if (m.flags & kText) {
+    s->payload.push_back(0);
+    s->lParam = reinterpret_cast<LPARAM>(s->payload.data());
+  }
+  auto w = findWindow(s->hwnd);
+  if (!w || w->tid == 0 || !queueSent(w->tid, s)) {
+    if (!s->notify) sendReply(*c, id, 0, ERROR_INVALID_WINDOW_HANDLE);
+  }
+}
+
+void handleFrame(const std::shared_ptr<Connection>& c, const FrameHead& head, const char* body) {
+  Session& s = session();
+  switch (head.kind) {
+    case kSend:
+      if (head.bodySize < sizeof(MessageBody)) break;
+      handleSendFrame(c, head.requestId, body, head.bodySize);
+      return;
+    case kReply: {
+      if (head.bodySize < sizeof(ReplyBody)) break;
+      ReplyBody r{};
+      std::memcpy(&r, body, sizeof(r));
+      std::shared_ptr<Reply> reply;
+      {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        auto it = s.pending.find(head.requestId);
+        if (it == s.pending.end() || it->second.connection != c) return;  // abandoned after a time-out
+        reply = it->second.reply;
+        s.pending.erase(it);
+      }
+      {
+        std::lock_guard<std::mutex> lock(waitMutex());
+        reply->payload.assign(body + sizeof(r), body + head.bodySize);
+      }
+      completeReply(reply, static_cast<LRESULT>(r.result), r.ok ? 0 : (r.error ? r.error : ERROR_INVALID_WINDOW_HANDLE));
+      return;
+    }
+    case kPost:
+    case kPostThread: {
+      if (head.bodySize < sizeof(MessageBody)) break;
+      MessageBody m{};
+      std::memcpy(&m, body, sizeof(m));
+      bool ok = head.kind == kPost ? postLocal(toHwnd(m.hwnd), m.message, static_cast<WPARAM>(m.wParam),
+                                               static_cast<LPARAM>(m.lParam), c->peerPid)
+                                   : postThreadLocal(m.hwnd, m.message, static_cast<WPARAM>(m.wParam),
+                                                     static_cast<LPARAM>(m.lParam), c->peerPid);
+      sendReply(*c, head.requestId, ok, ok ? 0 : (head.kind == kPost ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_THREAD_ID));
+      return;
+    }
+    case kQuery: {
+      if (head.bodySize < sizeof(uint32_t)) break;
+      uint32_t value = 0;
+      std::memcpy(&value, body, sizeof(value));
+      std::vector<char> out;
+      {
+        std::lock_guard<std::mutex> lock(windowsMutex());
+        auto w = value == kDesktopHandle ? nullptr : findWindowLocked(toHwnd(value));
+        if (w && !w->destroying) appendWindow(out, *w);
+      }
+      sendReply(*c, head.requestId, out.empty() ? 0 : 1, out.empty() ? ERROR_INVALID_WINDOW_HANDLE : 0, out);
+      return;
+    }
+    case kList: {
+      std::vector<char> out;
+      std::vector<HWND> tops = topLevelWindows();
+      std::lock_guard<std::mutex> lock(windowsMutex());
+      for (HWND h : tops)
+        if (auto w = findWindowLocked(h); w && !w->destroying) appendWindow(out, *w);
+      sendReply(*c, head.requestId, 1, 0, out);
+      return;
+    }
+    case kShow: {
+      if (head.bodySize < sizeof(ShowBody)) break;
+      ShowBody b{};
+      std::memcpy(&b, body, sizeof(b));
+      HWND hwnd = toHwnd(b.hwnd);
+      auto w = findWindow(hwnd);
+      auto action = std::make_shared<SentMessage>();
+      action->hwnd = hwnd;
+      action->notify = true;
+      action->senderPid = c->peerPid;
+      action->action = [hwnd, b] {
+        ShowWindow(hwnd, b.cmd);
+        if (b.foreground) SetForegroundWindow(hwnd);
+        return LRESULT{1};
+      };
+      bool ok = w && w->tid != 0 && queueSent(w->tid, action);
+      sendReply(*c, head.requestId, ok, ok ? 0 : ERROR_INVALID_WINDOW_HANDLE);
+      return;
+    }
+    default: break;
+  }
+  c->closed = true;  // a malformed frame ends the connection
+}
+
+void closeConnection(const std::shared_ptr<Connection>& c) {
+  Session& s = session();
+  std::vector<std::shared_ptr<Reply>> failed;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.connections.erase(c->fd);
+    for (auto it = s.outgoing.begin(); it != s.outgoing.end();)
+      it = it->second == c ? s.outgoing.erase(it) : std::next(it);
+    for (auto it = s.pending.begin(); it != s.pending.end();) {
+      if (it->second.connection == c) {
+        failed.push_back(it->second.reply);
+        it = s.pending.erase(it);
+      } else {
+        ++it;
+      }
+    }
+  }
+  c->closed = true;
+  {
+    std::lock_guard<std::mutex> lock(c->writeMutex);
+    ::close(c->fd);
+  }
+  for (auto& r : failed) completeReply(r, 0, ERROR_INVALID_WINDOW_HANDLE);
+}
+
+void readConnection(const std::shared_ptr<Connection>& c) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::recv(c->fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+    if (n > 0) {
+      c->input.insert(c->input.end(), buffer, buffer + n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    c->closed = true;  // end of stream or error
+    break;
+  }
+  size_t at = 0;
+  while (!c->input.empty() && c->input.size() - at >= sizeof(FrameHead)) {
+    FrameHead head{};
+    std::memcpy(&head, c->input.data() + at, sizeof(head));
+    if (head.bodySize > kMaxFrameBody) {
+      c->closed = true;
+      break;
+    }
+    if (c->input.size() - at < sizeof(head) + head.bodySize) break;
+    handleFrame(c, head, c->input.data() + at + sizeof(head));
+    at += sizeof(head) + head.bodySize;
+    if (c->closed) break;
+  }
+  c->input.erase(c->input.begin(), c->input.begin() + static_cast<std::ptrdiff_t>(at));
+  if (c->closed) closeConnection(c);
+}
+
+void acceptConnections(int listenFd) {
+  for (;;) {
+    int fd = ::accept4(listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    ucred cred{};
+    socklen_t len = sizeof(cred);
+    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
+      ::close(fd);
+      continue;
+    }
+    auto c = std::make_shared<Connection>();
+    c->fd = fd;
+    c->peerPid = static_cast<DWORD>(cred.pid);
+    Session& s = session();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.connections[fd] = c;
+  }
+}
+
+void postSocketEvent(int fd, Watch& w, long event, int error) {
+  if (!(w.events & event)) return;
+  LPARAM lParam = MAKELPARAM(event, error);
+  if (!postLocal(w.hwnd, w.msg, static_cast<WPARAM>(fd), lParam, currentProcessId())) w.finished = true;
+}
+
+// One socket's readiness turned into the notifications Windows would post.
+void serveWatch(int fd, Watch& w, short revents) {
+  if (w.connecting) {
+    if (!(revents & (POLLOUT | POLLERR | POLLHUP))) return;
+    int error = 0;
+    socklen_t len = sizeof(error);
+    getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
+    w.connecting = false;
+    postSocketEvent(fd, w, kFdConnect, error ? wsaErrorFromErrno(error) : 0);
+    if (error) {
+      w.finished = true;
+      return;
+    }
+    w.writeArmed = true;
+    return;
+  }
+  if (w.listening) {
+    if ((revents & POLLIN) && w.acceptArmed) {
+      w.acceptArmed = false;
+      postSocketEvent(fd, w, kFdAccept, 0);
+    }
+    return;
+  }
+  if ((revents & POLLOUT) && w.writeArmed) {
+    w.writeArmed = false;
+    postSocketEvent(fd, w, kFdWrite, 0);
+  }
+  if ((revents & (POLLIN | POLLHUP | POLLERR)) && w.readArmed) {
+    char probe = 0;
+    ssize_t n = ::recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
+    if (n > 0) {
+      w.readArmed = false;
+      if (w.events & kFdRead)
+        postSocketEvent(fd, w, kFdRead, 0);
+      return;
+    }
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
+    int error = n == 0 ? 0 : wsaErrorFromErrno(errno);
+    w.finished = true;
+    postSocketEvent(fd, w, kFdClose, error);
+  }
+}
+
+void checkConnectDeadlines() {
+  Session& s = session();
+  uint64_t now = pf::clockTickMs();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  for (auto& [fd, w] : s.watches) {
+    if (!w.connecting || now < w.deadline) continue;
+    w.connecting = false;
+    w.finished = true;
+    sockaddr unspec{};
+    unspec.sa_family = AF_UNSPEC;
+    ::connect(fd, &unspec, sizeof(unspec));  // abandon the attempt
+    postSocketEvent(fd, w, kFdConnect, 10060);  // WSAETIMEDOUT
+  }
+}
+
+void ioLoop() {
+  Session& s = session();
+  std::vector<pollfd> fds;
+  std::vector<std::shared_ptr<Connection>> conns;
+  for (;;) {
+    fds.clear();
+    conns.clear();
+    fds.push_back({s.wakeFd, POLLIN, 0});
+    fds.push_back({s.listenFd, POLLIN, 0});
+    int timeout = -1;
+    size_t watchStart = 0;
+    {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      for (auto& [fd, c] : s.connections) {
+        fds.push_back({fd, POLLIN, 0});
+        conns.push_back(c);
+      }
+      watchStart = fds.size();
+      for (auto& [fd, w] : s.watches) {
+        short events = 0;
+        if (w.connecting) {
+          events = POLLOUT;
+          timeout = 50;  // the clock can be moved forward under a pending connect
+        } else if (!w.finished) {
+          if (w.listening ? w.acceptArmed : w.readArmed) events |= POLLIN;
+          if (w.writeArmed) events |= POLLOUT;
+        }
+        fds.push_back({fd, events, 0});
+      }
+    }
+    int n = ::poll(fds.data(), fds.size(), timeout);
+    if (n < 0 && errno != EINTR) continue;
+    if (fds[0].revents & POLLIN) {
+      uint64_t drained = 0;
+      (void)!::read(s.wakeFd, &drained, sizeof(drained));
+    }
+    if (fds[1].revents & POLLIN) acceptConnections(s.listenFd);
+    for (size_t i = 2; i < watchStart; ++i)
+      if (fds[i].revents) readConnection(conns[i - 2]);
+    {
+      std::lock_guard<std::mutex> lock(s.mutex);
+      for (size_t i = watchStart; i < fds.size(); ++i) {
+        auto it = s.watches.find(fds[i].fd);
+        if (it != s.watches.end() && fds[i].revents && !it->second.finished) serveWatch(it->first, it->second, fds[i].revents);
+      }
+    }
+    checkConnectDeadlines();
+  }
+}
+
+void leaveSession() {
+  Session& s = session();
+  if (!s.online) return;
+  ::unlink(s.socketPath.c_str());
+  for (uintptr_t block : s.ownBlocks) ::unlink((s.dir + "/blocks/" + std::to_string(block)).c_str());
+}
+
+bool goOnline(Session& s) {
+  std::error_code ec;
+  std::string root = pf::runtimeDirectory();
+  if (root.empty()) return false;
+  s.dir = root + "/windows";
+  std::filesystem::create_directories(s.dir + "/blocks", ec);
+  if (ec) return false;
+  s.socketPath = s.dir + "/" + std::to_string(getpid()) + ".sock";
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (s.socketPath.size() >= sizeof(addr.sun_path)) return false;
+  std::memcpy(addr.sun_path, s.socketPath.c_str(), s.socketPath.size() + 1);
+  s.listenFd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (s.listenFd < 0) return false;
+  ::unlink(s.socketPath.c_str());  // left by an earlier process with the same id
+  if (::bind(s.listenFd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0 || ::listen(s.listenFd, 128) != 0) {
+    ::close(s.listenFd);
+    s.listenFd = -1;
+    return false;
+  }
+  return true;
+}
+
+Session& session() {
+  static Session* s = [] {
+    auto* session = new Session;
+    session->wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    session->online = goOnline(*session);
+    if (session->listenFd < 0) session->listenFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);  // never ready
+    std::atexit(leaveSession);
+    std::thread(ioLoop).detach();
+    return session;
+  }();
+  return *s;
+}
+
+// Takes the next block of handles from the session-wide counter.
+bool reserveBlock(Session& s) {
+  uintptr_t block = 0;
+  if (s.online) {
+    int fd = ::open((s.dir + "/next-block").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    ::flock(fd, LOCK_EX);
+    uint64_t next = 1;
+    if (::pread(fd, &next, sizeof(next), 0) != sizeof(next) || next == 0) next = 1;
+    block = static_cast<uintptr_t>(next);
+    uint64_t after = next + 1;
+    bool written = ::pwrite(fd, &after, sizeof(after), 0) == sizeof(after);
+    ::flock(fd, LOCK_UN);
+    ::close(fd);
+    if (!written) return false;
+    std::string owner = std::to_string(getpid());
+    ::symlink(owner.c_str(), (s.dir + "/blocks/" + std::to_string(block)).c_str());
+  } else {
+    block = s.endHandle / kBlockSize + 1;
+  }
+  if ((block + 1) * kBlockSize > 0x7FFFFFFFu) return false;
+  s.blockOwners[block] = currentProcessId();
+  s.ownBlocks.push_back(block);
+  s.nextHandle = block * kBlockSize;
+  s.endHandle = s.nextHandle + kBlockSize;
+  return true;
+}
+
+std::shared_ptr<Connection> connectTo(DWORD pid) {
+  Session& s = session();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.outgoing.find(pid);
+    if (it != s.outgoing.end() && !it->second->closed) return it->second;
+  }
+  if (!s.online) return nullptr;
+  std::string path = s.dir + "/" + std::to_string(pid) + ".sock";
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof(addr.sun_path)) return nullptr;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return nullptr;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+    ::close(fd);
+    return nullptr;
+  }
+  ucred cred{};
+  socklen_t len = sizeof(cred);
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || static_cast<DWORD>(cred.pid) != pid ||
+      cred.uid != getuid()) {
+    ::close(fd);
+    return nullptr;
+  }
+  setNonBlocking(fd);
+  auto c = std::make_shared<Connection>();
+  c->fd = fd;
+  c->peerPid = pid;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.outgoing.find(pid);
+    if (it != s.outgoing.end() && !it->second->closed) {
+      ::close(fd);
+      return it->second;
+    }
+    s.connections[fd] = c;
+    s.outgoing[pid] = c;
+  }
+  wakeIoThread();
+  return c;
+}
+
+// Sends a request and waits for its answer; while waiting for a sent message the thread
+// handles messages sent to it (unless block), for anything else only the peer's service
+// thread answers.
+std::shared_ptr<Reply> request(DWORD pid, Kind kind, const std::vector<char>& body, DWORD timeoutMs, bool block) {
+  auto c = connectTo(pid);
+  if (!c) return nullptr;
+  Session& s = session();
+  auto reply = std::make_shared<Reply>();
+  uint64_t id = 0;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    id = s.nextRequest++;
+    s.pending[id] = {reply, c};
+  }
+  std::vector<char> bytes(sizeof(FrameHead) + body.size());
+  FrameHead head{static_cast<uint32_t>(body.size()), kind, 0, id};
+  std::memcpy(bytes.data(), &head, sizeof(head));
+  if (!body.empty()) std::memcpy(bytes.data() + sizeof(head), body.data(), body.size());
+  bool sent = writeAll(*c, bytes);
+  bool answered = sent && waitForReply(reply, timeoutMs, block);
+  if (!answered) {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.pending.erase(id);
+    return sent ? std::make_shared<Reply>(Reply{true, 0, ERROR_TIMEOUT, {}}) : nullptr;
+  }
+  return reply;
+}
+
+std::vector<char> messageBody(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint32_t flags) {
+  MessageBody m{static_cast<uint32_t>(handleValue(hwnd)), msg, static_cast<uint64_t>(wParam),
+                static_cast<int64_t>(lParam), currentThreadId(), flags};
+  std::vector<char> body(sizeof(m));
+  std::memcpy(body.data(), &m, sizeof(m));
+  return body;
+}
+
+}  // namespace
+
+void wakeIoThread() {
+  uint64_t one = 1;
+  (void)!::write(session().wakeFd, &one, sizeof(one));
+}
+
+HWND allocateWindowHandle() {
+  Session& s = session();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (s.nextHandle >= s.endHandle && !reserveBlock(s)) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return nullptr;
+  }
+  if (s.nextHandle % kBlockSize == 0) ++s.nextHandle;  // a block's first value is never a handle
+  return toHwnd(s.nextHandle++);
+}
+
+DWORD ownerProcessOf(HWND hwnd) {
+  uintptr_t value = handleValue(hwnd);
+  if (value < kBlockSize || value > 0x7FFFFFFFu) return 0;
+  uintptr_t block = value / kBlockSize;
+  Session& s = session();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.blockOwners.find(block);
+    if (it != s.blockOwners.end()) return it->second;
+  }
+  if (!s.online) return 0;
+  char target[32] = {};
+  ssize_t n = ::readlink((s.dir + "/blocks/" + std::to_string(block)).c_str(), target, sizeof(target) - 1);
+  if (n <= 0) return 0;
+  char* end = nullptr;
+  unsigned long pid = std::strtoul(target, &end, 10);
+  if (end != target + n || pid == 0 || pid > UINT32_MAX) return 0;
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.blockOwners[block] = static_cast<DWORD>(pid);  // blocks are never handed out twice
+  return static_cast<DWORD>(pid);
+}
+
+std::optional<RemoteWindow> queryRemoteWindow(HWND hwnd) {
+  DWORD pid = ownerProcessOf(hwnd);
+  if (!pid || pid == currentProcessId()) return std::nullopt;
+  uint32_t value = static_cast<uint32_t>(handleValue(hwnd));
+  std::vector<char> body(sizeof(value));
+  std::memcpy(body.data(), &value, sizeof(value));
+  auto reply = request(pid, kQuery, body, kQueryTimeoutMs, true);
+  if (!reply || reply->error) return std::nullopt;
+  RemoteWindow r;
+  const char* p = reply->payload.data();
+  if (!readWindow(p, p + reply->payload.size(), r) || r.hwnd != hwnd) return std::nullopt;
+  return r;
+}
+
+std::vector<RemoteWindow> listRemoteTopLevel() {
+  Session& s = session();
+  std::vector<RemoteWindow> all;
+  if (!s.online) return all;
+  std::vector<DWORD> pids;
+  std::error_code ec;
+  for (const auto& entry : std::filesystem::directory_iterator(s.dir, ec)) {
+    std::string name = entry.path().filename().string();
+    if (name.size() < 6 || name.substr(name.size() - 5) != ".sock") continue;
+    char* end = nullptr;
+    unsigned long pid = std::strtoul(name.c_str(), &end, 10);
+    if (*end == '.' && pid && pid != currentProcessId() && pid <= UINT32_MAX) pids.push_back(static_cast<DWORD>(pid));
+  }
+  std::sort(pids.begin(), pids.end());
+  for (DWORD pid : pids) {
+    auto reply = request(pid, kList, {}, kQueryTimeoutMs, true);
+    if (!reply || reply->error) continue;
+    const char* p = reply->payload.data();
+    const char* end = p + reply->payload.size();
+    RemoteWindow r;
+    while (p < end && readWindow(p, end, r)) all.push_back(r);
+  }
+  return all;
+}
+
+bool sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, DWORD timeoutMs, bool notify,
+                DWORD_PTR* result) {
+  DWORD pid = ownerProcessOf(hwnd);
+  if (!pid || pid == currentProcessId()) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  std::vector<char> body;
+  if (msg == WM_COPYDATA && lParam) {
+    const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+    if (cds->cbData > kMaxFrameBody - sizeof(MessageBody) - sizeof(uint64_t) || (cds->cbData && !cds->lpData)) {
+      SetLastError(ERROR_INVALID_PARAMETER);
+      return false;
+    }
+    body = messageBody(hwnd, msg, wParam, 0, kCopyData | (notify ? kNotify : 0));
+    uint64_t dwData = cds->dwData;
+    size_t at = body.size();
+    body.resize(at + sizeof(dwData) + cds->cbData);
+    std::memcpy(body.data() + at, &dwData, sizeof(dwData));
+    if (cds->cbData) std::memcpy(body.data() + at + sizeof(dwData), cds->lpData, cds->cbData);
+  } else if (msg == WM_SETTEXT) {
+    const char* text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+    size_t length = strnlen(text, 1 << 20);
+    body = messageBody(hwnd, msg, wParam, 0, kText | (notify ? kNotify : 0));
+    body.insert(body.end(), text, text + length);
+  } else {
+    body = messageBody(hwnd, msg, wParam, msg == WM_GETTEXT ? 0 : lParam, notify ? kNotify : 0);
+  }
+  if (notify) {
+    auto c = connectTo(pid);
+    if (!c) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return false;
+    }
+    std::vector<char> bytes = frame(kSend, 0, body.data(), body.size());
+    return writeAll(*c, bytes);
+  }
+  auto reply = request(pid, kSend, body, timeoutMs, (flags & SMTO_BLOCK) != 0);
+  if (!reply) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  if (reply->error) {
+    SetLastError(reply->error);
+    return false;
+  }
+  if (msg == WM_GETTEXT && lParam && wParam) {
+    size_t n = std::min(reply->payload.size(), static_cast<size_t>(wParam - 1));
+    std::memcpy(reinterpret_cast<char*>(lParam), reply->payload.data(), n);
+    reinterpret_cast<char*>(lParam)[n] = 0;
+  }
+  if (result) *result = static_cast<DWORD_PTR>(reply->result);
+  return true;
+}
+
+bool postRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  DWORD pid = ownerProcessOf(hwnd);
+  if (!pid || pid == currentProcessId()) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  auto reply = request(pid, kPost, messageBody(hwnd, msg, wParam, lParam, 0), kQueryTimeoutMs, true);
+  if (!reply || reply->error) {
+    SetLastError(reply ? reply->error : ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
+  return true;
+}
+
+bool postThreadRemote(DWORD pid, DWORD tid, UINT msg, WPARAM wParam, LPARAM lParam) {
+  auto body = messageBody(nullptr, msg, wParam, lParam, 0);
+  std::memcpy(body.data(), &tid, sizeof(tid));
+  auto reply = request(pid, kPostThread, body, kQueryTimeoutMs, true);
+  if (!reply || reply->error) {
+    SetLastError(ERROR_INVALID_THREAD_ID);
+    return false;
+  }
+  return true;
+}
+
+bool showRemote(HWND hwnd, int cmd, bool foreground) {
+  DWORD pid = ownerProcessOf(hwnd);
+  if (!pid || pid == currentProcessId()) return false;
+  ShowBody b{static_cast<uint32_t>(handleValue(hwnd)), cmd, foreground ? 1u : 0u, 0};
+  std::vector<char> body(sizeof(b));
+  std::memcpy(body.data(), &b, sizeof(b));
+  auto reply = request(pid, kShow, body, kQueryTimeoutMs, true);
+  return reply && !reply->error;
+}
+
+void replyRemote(const SentMessage& sent, LRESULT result, const std::vector<char>& payload) {
+  if (!sent.connection || sent.connection->closed) return;
+  sendReply(*sent.connection, sent.requestId, result, 0, payload);
+}
+
+void watchSocket(int fd, HWND hwnd, UINT msg, long events) {
+  Session& s = session();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (events == 0) {
+      s.watches.erase(fd);
+    } else {
+      Watch w;
+      auto old = s.watches.find(fd);
+      if (old != s.watches.end()) w = old->second;
+      w.hwnd = hwnd;
+      w.msg = msg;
+      w.events = events;
+      int accepting = 0;
+      socklen_t len = sizeof(accepting);
+      w.listening = getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &len) == 0 && accepting;
+      sockaddr_storage peer{};
+      socklen_t peerLen = sizeof(peer);
+      if (!w.connecting && ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) == 0) {
+        // Already connected: Windows reports that writing is possible at once.
+        w.writeArmed = true;
+        w.readArmed = true;
+      }
+      s.watches[fd] = w;
+    }
+  }
+  wakeIoThread();
+}
+
+void socketConnecting(int fd) {
+  Session& s = session();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.watches.find(fd);
+    if (it == s.watches.end()) return;
+    it->second.connecting = true;
+    it->second.finished = false;
+    it->second.deadline = pf::clockTickMs() + kConnectTimeoutMs;
+  }
+  wakeIoThread();
+}
+
+void unwatchSocket(int fd) {
+  Session& s = session();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.watches.erase(fd);
+  }
+  wakeIoThread();
+}
+
+void rearmSocket(int fd, long events) {
+  Session& s = session();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.watches.find(fd);
+    if (it == s.watches.end() || it->second.finished) return;
+    if (events & (kFdRead | kFdClose)) it->second.readArmed = true;
+    if (events & kFdWrite) it->second.writeArmed = true;
+    if (events & kFdAccept) it->second.acceptArmed = true;
+  }
+  wakeIoThread();
+}
+
+}  // namespace pf::user
