@@ -2,6 +2,7 @@
 #include "files_internal.h"
 #include "pf/kernel.h"
 #include "pf/path.h"
+#include "pf/text.h"
 #include "win/errors.h"
 #include "win/files.h"
 
@@ -37,11 +38,8 @@ bool failFromErrno() {
   return false;
 }
 
-// One GBK character: two bytes after a lead byte, else one.
-size_t gbkCharLength(const char* text) {
-  unsigned char c = static_cast<unsigned char>(*text);
-  return c >= 0x81 && c <= 0xFE && text[1] ? 2 : 1;
-}
+// The length of the GBK character of a terminated text.
+size_t gbkCharLength(const char* text) { return pf::gbkCharLength(text, text + 2); }
 
 char upperAscii(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
@@ -80,15 +78,6 @@ bool findPatternMatches(const std::string& pattern, const char* name) {
     return !std::strchr(name, '.') && wildcardMatch(pattern.substr(0, pattern.size() - 1).c_str(), name);
   }
   return wildcardMatch(pattern.c_str(), name);
-}
-
-// The offset after the last separator of a path in the system's form, walking GBK.
-size_t lastComponentOffset(const char* path) {
-  size_t offset = 0;
-  for (size_t i = 0; path[i]; i += gbkCharLength(path + i)) {
-    if (path[i] == '\\' || path[i] == '/') offset = i + 1;
-  }
-  return offset;
 }
 
 class FindObject : public KernelObject {
@@ -150,7 +139,7 @@ std::string targetPath(LPCSTR target, const struct stat& source) {
   if (host.empty() || stat(host.c_str(), &st) != 0) return host;
   if (st.st_dev != source.st_dev || st.st_ino != source.st_ino) return host;
   std::string name;
-  size_t part = lastComponentOffset(target);
+  size_t part = fileNameOffset(target);
   if (!gbkToUtf8(target + part, name) || name.empty()) return host;
   size_t slash = host.rfind('/');
   return slash == std::string::npos ? name : host.substr(0, slash + 1) + name;
@@ -318,7 +307,7 @@ HANDLE WINAPI FindFirstFileA(LPCSTR lpFileName, LPWIN32_FIND_DATAA lpFindFileDat
     SetLastError(ERROR_INVALID_PARAMETER);
     return INVALID_HANDLE_VALUE;
   }
-  size_t part = pf::lastComponentOffset(lpFileName);
+  size_t part = pf::fileNameOffset(lpFileName);
   std::string pattern = lpFileName + part;
   if (pattern.empty()) {
     SetLastError(ERROR_FILE_NOT_FOUND);

@@ -1,6 +1,7 @@
 // Path mapping between the system's form (GBK, '\') and the host's (UTF-8, '/'), the current
 // directory, full paths and temporary files.
 #include "pf/path.h"
+#include "pf/text.h"
 #include "win/errors.h"
 #include "win/files.h"
 
@@ -21,7 +22,6 @@
 namespace pf {
 namespace {
 
-bool isGbkLeadByte(unsigned char c) { return c >= 0x81 && c <= 0xFE; }
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
 
 // One converter per thread and direction; iconv descriptors are not shared between threads.
@@ -129,6 +129,16 @@ bool utf8ToGbk(std::string_view utf8, std::string& gbk) {
   return converter.convert(utf8, gbk);
 }
 
+size_t fileNameOffset(std::string_view systemPath) {
+  size_t offset = 0;
+  const char* begin = systemPath.data();
+  const char* end = begin + systemPath.size();
+  for (const char* at = begin; at < end; at += gbkCharLength(at, end)) {
+    if (isSeparator(*at)) offset = static_cast<size_t>(at - begin) + 1;
+  }
+  return offset;
+}
+
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
@@ -149,13 +159,22 @@ std::string hostPath(const char* windowsPath, bool forCreate) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return {};
   }
-  bool missing = false;
-  for (size_t i = 0; i < split.components.size(); ++i) {
+  std::vector<std::string> names;
+  std::string literal = resolved;
+  for (const std::string& component : split.components) {
     std::string name;
-    if (!gbkToUtf8(split.components[i], name) || !isValidNameComponent(name)) {
+    if (!gbkToUtf8(component, name) || !isValidNameComponent(name)) {
       SetLastError(ERROR_INVALID_NAME);
       return {};
     }
+    literal = joinHost(literal, name);
+    names.push_back(std::move(name));
+  }
+  if (exists(literal)) return literal;  // the common case: every name as it stands
+
+  bool missing = false;
+  for (size_t i = 0; i < names.size(); ++i) {
+    const std::string& name = names[i];
     std::string exact = joinHost(resolved, name);
     if (missing || name == "." || name == ".." || exists(exact)) {
       resolved = std::move(exact);
@@ -167,7 +186,7 @@ std::string hostPath(const char* windowsPath, bool forCreate) {
       continue;
     }
     if (!forCreate) {
-      SetLastError(i + 1 == split.components.size() ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
+      SetLastError(i + 1 == names.size() ? ERROR_FILE_NOT_FOUND : ERROR_PATH_NOT_FOUND);
       return {};
     }
     missing = true;
@@ -287,7 +306,7 @@ std::string normalizeSystemPath(const std::string& path) {
   };
   for (size_t i = 0; i < path.size(); ++i) {
     unsigned char c = static_cast<unsigned char>(path[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < path.size()) {
+    if (pf::isGbkLeadByte(c) && i + 1 < path.size()) {
       current.append(path, i, 2);
       ++i;
     } else if (c == '\\' || c == '/') {
@@ -302,20 +321,6 @@ std::string normalizeSystemPath(const std::string& path) {
   if (result.empty()) result = "\\";
   if (!path.empty() && (path.back() == '\\' || path.back() == '/') && result != "\\") result += "\\";
   return result;
-}
-
-// The offset of the last component of a path in the system's form, walking GBK.
-size_t lastComponentOffset(const std::string& path) {
-  size_t offset = 0;
-  for (size_t i = 0; i < path.size(); ++i) {
-    unsigned char c = static_cast<unsigned char>(path[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < path.size()) {
-      ++i;
-    } else if (c == '\\' || c == '/') {
-      offset = i + 1;
-    }
-  }
-  return offset;
 }
 
 }  // namespace
@@ -362,7 +367,7 @@ DWORD WINAPI GetFullPathNameA(LPCSTR lpFileName, DWORD nBufferLength, LPSTR lpBu
   full = normalizeSystemPath(full);
   DWORD result = pf::copyStringResult(full, lpBuffer, nBufferLength);
   if (lpFilePart && result < nBufferLength) {
-    size_t part = lastComponentOffset(full);
+    size_t part = pf::fileNameOffset(full);
     *lpFilePart = part < full.size() ? lpBuffer + part : nullptr;
   }
   return result;

@@ -2,6 +2,7 @@
 // whole file through a temporary file in the same folder and a rename, so a reader never sees
 // half a file. Lines read are kept byte for byte; lines written end with CRLF.
 #include "pf/path.h"
+#include "pf/text.h"
 #include "win/errors.h"
 #include "win/files.h"
 
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -53,13 +55,9 @@ ParsedLine parseLine(const std::string& text) {
   if (line.front() == '[') {
     // ']' can be the trail byte of a GBK character, so the name is walked character by character.
     size_t end = std::string_view::npos;
-    for (size_t i = 1; i < line.size(); ++i) {
-      unsigned char c = static_cast<unsigned char>(line[i]);
-      if (c >= 0x81 && c <= 0xFE && i + 1 < line.size()) {
-        ++i;
-      } else if (c == ']') {
-        end = i;
-      }
+    const char* last = line.data() + line.size();
+    for (const char* at = line.data() + 1; at < last; at += pf::gbkCharLength(at, last)) {
+      if (*at == ']') end = static_cast<size_t>(at - line.data());
     }
     parsed.kind = ParsedLine::kSection;
     parsed.name = std::string(line.substr(1, end == std::string_view::npos ? line.size() - 1 : end - 1));
@@ -208,11 +206,34 @@ class IniFile {
   std::vector<Line> lines_;
 };
 
-// Writes serialise within the process; readers need no lock since files are replaced whole.
+// Writes serialise within the process, and across processes on a lock of the file's folder
+// (the file itself is replaced, so it cannot carry the lock). Readers need no lock since
+// files are replaced whole.
 std::mutex& writeMutex() {
   static std::mutex* mutex = new std::mutex;
   return *mutex;
 }
+
+class FolderLock {
+ public:
+  explicit FolderLock(const std::string& hostFile) {
+    size_t slash = hostFile.rfind('/');
+    std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : hostFile.substr(0, slash);
+    fd_ = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd_ >= 0) {
+      while (flock(fd_, LOCK_EX) != 0 && errno == EINTR) {
+      }
+    }
+  }
+  ~FolderLock() {
+    if (fd_ >= 0) close(fd_);  // closing releases the lock
+  }
+  FolderLock(const FolderLock&) = delete;
+  FolderLock& operator=(const FolderLock&) = delete;
+
+ private:
+  int fd_;
+};
 
 // A file name without a folder is looked for in the current directory, where Windows would
 // look in its own folder.
@@ -229,9 +250,9 @@ bool loadIni(LPCSTR fileName, IniFile& file) {
 size_t fittingLength(std::string_view text, size_t room) {
   if (text.size() <= room) return text.size();
   size_t length = 0;
+  const char* end = text.data() + text.size();
   while (length < room) {
-    unsigned char c = static_cast<unsigned char>(text[length]);
-    size_t step = c >= 0x81 && c <= 0xFE ? 2 : 1;
+    size_t step = pf::gbkCharLength(text.data() + length, end);
     if (length + step > room) break;
     length += step;
   }
@@ -340,6 +361,7 @@ BOOL rewrite(LPCSTR fileName, Change change) {
   std::lock_guard<std::mutex> lock(writeMutex());
   std::string host = pf::hostPath(fileName, true);
   if (host.empty()) return FALSE;
+  FolderLock folderLock(host);
   IniFile file;
   if (!file.load(host)) return FALSE;
   if (!change(file)) return TRUE;  // nothing to change

@@ -1,5 +1,6 @@
 // MFC's CFile, CFileException and CFileFind over the CreateFile family.
 #include "mfc/file.h"
+#include "pf/path.h"
 #include "win/errors.h"
 #include "win/sync.h"
 
@@ -7,18 +8,8 @@
 
 namespace {
 
-// The offset after the last separator of a path in the system's form, walking GBK.
 int nameOffset(const CString& path) {
-  int offset = 0;
-  for (int i = 0; i < path.GetLength(); ++i) {
-    unsigned char c = static_cast<unsigned char>(path[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < path.GetLength()) {
-      ++i;
-    } else if (c == '\\' || c == '/') {
-      offset = i + 1;
-    }
-  }
-  return offset;
+  return static_cast<int>(pf::fileNameOffset(std::string_view(path.GetString(), static_cast<size_t>(path.GetLength()))));
 }
 
 CString titleOf(const CString& name) {

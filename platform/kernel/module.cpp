@@ -171,20 +171,6 @@ std::string libraryFileName(const std::string& name) {
   return name;
 }
 
-// The offset after the last separator of a path in the system's form, walking GBK.
-size_t lastComponentOffset(const char* path) {
-  size_t offset = 0;
-  for (size_t i = 0; path[i]; ++i) {
-    unsigned char c = static_cast<unsigned char>(path[i]);
-    if (c >= 0x81 && c <= 0xFE && path[i + 1]) {
-      ++i;
-    } else if (c == '\\' || c == '/') {
-      offset = i + 1;
-    }
-  }
-  return offset;
-}
-
 }  // namespace
 
 std::string moduleFileHostPath(const char* moduleName) {
@@ -192,7 +178,7 @@ std::string moduleFileHostPath(const char* moduleName) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return {};
   }
-  size_t part = lastComponentOffset(moduleName);
+  size_t part = fileNameOffset(moduleName);
   std::string folder(moduleName, part);
   if (part == 0 && !systemPathFromHost(executableHostFolder() + "/", folder)) {
     SetLastError(ERROR_MOD_NOT_FOUND);

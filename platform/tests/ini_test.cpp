@@ -7,6 +7,9 @@
 #include <fstream>
 #include <string>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -170,6 +173,27 @@ TEST_F(IniTest, WritesKeepOtherLinesAndTheirLineEnds) {
   EXPECT_EQ(content(), "; comment\n[A]\np=1\r\nq=2\r\n[B]\nz=2\r\ny=3\r\n");
   EXPECT_TRUE(WritePrivateProfileSectionA("B", nullptr, "Game.ini"));
   EXPECT_EQ(content(), "; comment\n[A]\np=1\r\nq=2\r\n");
+}
+
+TEST_F(IniTest, WritesFromTwoProcessesAreNotLost) {
+  auto writeKeys = [](const char* prefix) {
+    for (int i = 0; i < 40; ++i) {
+      std::string key = prefix + std::to_string(i);
+      if (!WritePrivateProfileStringA("Both", key.c_str(), "1", "Game.ini")) return false;
+    }
+    return true;
+  };
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) _exit(writeKeys("child") ? 0 : 1);
+  EXPECT_TRUE(writeKeys("parent"));
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  for (int i = 0; i < 40; ++i) {
+    EXPECT_EQ(GetPrivateProfileIntA("Both", ("child" + std::to_string(i)).c_str(), 0, "Game.ini"), 1u) << i;
+    EXPECT_EQ(GetPrivateProfileIntA("Both", ("parent" + std::to_string(i)).c_str(), 0, "Game.ini"), 1u) << i;
+  }
 }
 
 }  // namespace

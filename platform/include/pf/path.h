@@ -36,6 +36,10 @@ bool systemPathFromHost(std::string_view hostPath, std::string& systemPath);
 bool gbkToUtf8(std::string_view gbk, std::string& utf8);
 bool utf8ToGbk(std::string_view utf8, std::string& gbk);
 
+// The offset just after the last '\' or '/' of a path in the system's form (0 when it has
+// none), walking double-byte characters.
+size_t fileNameOffset(std::string_view systemPath);
+
 // Whether a and b are equal when ASCII letters are compared without case.
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b);
 
