@@ -46,3 +46,10 @@ TEST(Clock, AdvancingMovesTickAndWallClockTogether) {
   EXPECT_GE(pf::clockTickMs() - tick, 3600u * 1000);
   EXPECT_GE(pf::clockUnixMicros() - wall, 3600ll * 1000 * 1000);
 }
+
+TEST(Types, Int64KeywordFormsBothSigns) {
+  unsigned __int64 big = 0xFFFFFFFFFFFFFFFFull;
+  __int64 negative = -1;
+  static_assert(sizeof(big) == 8 && sizeof(negative) == 8);
+  EXPECT_EQ(static_cast<__int64>(big), negative);
+}

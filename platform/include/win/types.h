@@ -49,7 +49,8 @@ typedef float FLOAT;
 typedef double DOUBLE;
 typedef int64_t LONGLONG;
 typedef uint64_t ULONGLONG;
-typedef int64_t __int64;
+// A macro, so that "unsigned __int64" spells the unsigned type as it does on Windows.
+#define __int64 long long
 typedef uint64_t DWORD64;
 typedef uint64_t UINT64;
 typedef int64_t INT64;
@@ -114,8 +115,12 @@ typedef DWORD_PTR* PDWORD_PTR;
 typedef ULONG_PTR* PULONG_PTR;
 typedef SIZE_T* PSIZE_T;
 
+#ifndef TRUE
 #define TRUE 1
+#endif
+#ifndef FALSE
 #define FALSE 0
+#endif
 #ifndef NULL
 #define NULL 0
 #endif
