@@ -151,7 +151,6 @@ CTQEncrypt::CTQEncrypt() {}
 CTQEncrypt::~CTQEncrypt() {}
 
 bool CTQEncrypt::XorEncrypt(LPCSTR pszSourceData, LPSTR pszEncrypData, WORD wSize) {
-  if (wSize > 0) pszEncrypData[0] = '\0';
   int units = MultiByteToWideChar(CP_ACP, 0, pszSourceData, -1, nullptr, 0) - 1;
   if (units < 0 || units > kMaxXorUnits) return false;
   int rounded = RoundUpToBlock(units);

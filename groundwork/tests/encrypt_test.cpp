@@ -66,14 +66,16 @@ TEST(XorEncrypt, ScramblesTheSameTextDifferentlyEachTime) {
 }
 
 TEST(XorEncrypt, RefusesAnOutputTooSmallAndATextTooLong) {
-  char out[65];
+  char out[65] = "untouched";
   EXPECT_FALSE(CTQEncrypt::XorEncrypt("abcdefghi", out, 65));  // needs 129
-  EXPECT_STREQ(out, "");
+  EXPECT_STREQ(out, "untouched");
   EXPECT_TRUE(CTQEncrypt::XorEncrypt("abcdefgh", out, 65));
   char big[600];
   EXPECT_TRUE(CTQEncrypt::XorEncrypt(ChineseText(63).c_str(), big, sizeof(big)));
   EXPECT_EQ(std::strlen(big), 512u);
+  std::strcpy(big, "untouched");
   EXPECT_FALSE(CTQEncrypt::XorEncrypt(ChineseText(64).c_str(), big, sizeof(big)));
+  EXPECT_STREQ(big, "untouched");
 }
 
 TEST(XorCrevasse, RestoresGbkTextsAtTheBlockBoundaries) {

@@ -147,9 +147,7 @@ TEST(CTQRegKey, MainKeyNameIsCutTo63Characters) {
 
 // Runs in a second process: reads what the first one wrote and answers with a value of its own.
 TEST(CTQRegKeyChild, ReadsWhatAnotherProcessWrote) {
-  const char* configFolder = std::getenv(kChildVariable);
-  if (!configFolder) GTEST_SKIP() << "runs only when started by CTQRegKey.IsSharedBetweenProcesses";
-  setenv("TQ_CONFIG_DIR", configFolder, 1);
+  if (!std::getenv(kChildVariable)) GTEST_SKIP() << "runs only when started by CTQRegKey.IsSharedBetweenProcesses";
   CTQRegKey key;
   ASSERT_TRUE(key.OpenRegKey("Shared", false));
   EXPECT_EQ(key.GetValue("FromParent", 0), 1234u);
@@ -172,7 +170,7 @@ TEST(CTQRegKey, IsSharedBetweenProcesses) {
   std::string program = "/proc/self/exe";
   std::string filter = "--gtest_filter=CTQRegKeyChild.ReadsWhatAnotherProcessWrote";
   std::vector<char*> arguments = {program.data(), filter.data(), nullptr};
-  setenv(kChildVariable, std::getenv("TQ_CONFIG_DIR"), 1);
+  setenv(kChildVariable, "1", 1);  // the child keeps this test's registry folder
   pid_t child = 0;
   int spawned = posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments.data(), environ);
   unsetenv(kChildVariable);

@@ -1,7 +1,6 @@
 #pragma once
 // A test whose files must lie beside the executable (the work directory) runs again in a copy
-// of the test program inside its own folder, so tests running at the same time never share
-// those files. The copy finds the build's libraries through links beside it.
+// of the test program inside a folder of its own, so no two tests share those files. The copy finds the build's libraries through links beside it.
 //
 //   TEST(Suite, Name) {
 //     if (!tq::InOwnFolder()) return tq::RerunInOwnFolder();
@@ -28,18 +27,20 @@ inline void RerunInOwnFolder() {
   namespace fs = std::filesystem;
   const char* home = std::getenv("TQ_TEST_HOME");
   ASSERT_NE(home, nullptr);
+  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+  std::string testName = std::string(test->test_suite_name()) + "." + test->name();
   fs::path program = fs::read_symlink("/proc/self/exe");
-  fs::path folder = fs::path(home) / "app";
-  fs::create_directories(folder);
+  fs::path folder = fs::path(home) / "app" / testName;
   fs::path copy = folder / program.filename();
-  fs::copy_file(program, copy, fs::copy_options::overwrite_existing);
+  fs::remove_all(folder);  // a repeated test starts from an empty folder again
+  fs::create_directories(folder);
+  fs::copy_file(program, copy);
   for (const auto& entry : fs::directory_iterator(program.parent_path())) {
     if (entry.path().extension() != ".so") continue;
     fs::path link = folder / entry.path().filename();
-    if (!fs::exists(fs::symlink_status(link))) fs::create_symlink(entry.path(), link);
+    fs::create_symlink(entry.path(), link);
   }
-  const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-  std::string filter = std::string("--gtest_filter=") + test->test_suite_name() + "." + test->name();
+  std::string filter = "--gtest_filter=" + testName;
   std::string programText = copy.string();
   std::vector<char*> arguments = {programText.data(), filter.data(), nullptr};
   setenv("TQ_OWN_FOLDER", "1", 1);
