@@ -5,6 +5,10 @@
 
 namespace {
 
+void throwUnlessMade(HANDLE object) {
+  if (!object) AfxThrowResourceException();
+}
+
 bool taken(DWORD waitResult, DWORD count) {
   return waitResult < WAIT_OBJECT_0 + count || (waitResult >= WAIT_ABANDONED_0 && waitResult < WAIT_ABANDONED_0 + count);
 }
@@ -22,6 +26,7 @@ BOOL CSyncObject::Lock(DWORD dwTimeout) { return taken(WaitForSingleObject(m_hOb
 CSemaphore::CSemaphore(LONG lInitialCount, LONG lMaxCount, LPCTSTR pstrName, LPSECURITY_ATTRIBUTES lpsaAttributes)
     : CSyncObject(pstrName) {
   m_hObject = CreateSemaphoreA(lpsaAttributes, lInitialCount, lMaxCount, pstrName);
+  throwUnlessMade(m_hObject);
 }
 
 BOOL CSemaphore::Unlock() { return Unlock(1, NULL); }
@@ -30,6 +35,7 @@ BOOL CSemaphore::Unlock(LONG lCount, LPLONG lprevCount) { return ReleaseSemaphor
 
 CMutex::CMutex(BOOL bInitiallyOwn, LPCTSTR lpszName, LPSECURITY_ATTRIBUTES lpsaAttribute) : CSyncObject(lpszName) {
   m_hObject = CreateMutexA(lpsaAttribute, bInitiallyOwn, lpszName);
+  throwUnlessMade(m_hObject);
 }
 
 BOOL CMutex::Unlock() { return ReleaseMutex(m_hObject); }
@@ -37,6 +43,7 @@ BOOL CMutex::Unlock() { return ReleaseMutex(m_hObject); }
 CEvent::CEvent(BOOL bInitiallyOwn, BOOL bManualReset, LPCTSTR lpszName, LPSECURITY_ATTRIBUTES lpsaAttribute)
     : CSyncObject(lpszName) {
   m_hObject = CreateEventA(lpsaAttribute, bManualReset, bInitiallyOwn, lpszName);
+  throwUnlessMade(m_hObject);
 }
 
 BOOL CEvent::SetEvent() { return ::SetEvent(m_hObject); }

@@ -24,11 +24,13 @@
 namespace pf {
 namespace {
 
-// Makes one folder of mode 0700, or accepts it when it exists, is a real folder and is ours.
+// Makes one folder of mode 0700, or accepts it when it exists, is a real folder and is ours
+// (closing it to others when it was open to them).
 bool ensurePrivateFolder(const std::string& path) {
   if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
   struct stat info {};
-  return lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode) && info.st_uid == geteuid();
+  if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != geteuid()) return false;
+  return (info.st_mode & 077) == 0 || chmod(path.c_str(), 0700) == 0;
 }
 
 std::string escapedName(const std::string& name) {

@@ -73,10 +73,6 @@ std::shared_ptr<Event> openSharedEvent(const std::string& name, bool create, boo
                                        bool* existed);
 std::shared_ptr<Mutex> openSharedMutex(const std::string& name, bool create, bool* existed);
 
-}  // namespace pf
-
-namespace pf {
-
 // What a thread handle names: a thread of this process, or a child process's main thread.
 // exitCode() runs with waitMutex() held and gives STILL_ACTIVE while the thread runs.
 class ThreadObject : public Waitable {

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pf/kernel.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -394,6 +396,21 @@ TEST(NamedObjects, SameNameSameObjectAndSafeFileNames) {
     EXPECT_EQ(entry.path().filename(), "objects.lock") << "the last close removes the object's files";
 }
 
+TEST(NamedObjects, RuntimeFolderFromTheEnvironmentIsPrivate) {
+  const std::string configured = std::getenv("TQ_RUNTIME_DIR");
+  const std::string xdg = std::string(std::getenv("TQ_TEST_HOME")) + "/xdg";
+  std::filesystem::create_directory(xdg);
+  std::filesystem::create_directory(xdg + "/juchuan");
+  std::filesystem::permissions(xdg + "/juchuan", std::filesystem::perms(0755));
+  unsetenv("TQ_RUNTIME_DIR");
+  setenv("XDG_RUNTIME_DIR", xdg.c_str(), 1);
+  std::string folder = pf::runtimeDirectory();
+  setenv("TQ_RUNTIME_DIR", configured.c_str(), 1);
+  EXPECT_EQ(folder, xdg + "/juchuan");
+  EXPECT_EQ(std::filesystem::status(folder).permissions(), std::filesystem::perms::owner_all);
+  EXPECT_EQ(pf::runtimeDirectory(), configured);
+}
+
 TEST(NamedObjects, EventsAreSharedByName) {
   HANDLE created = CreateEventA(nullptr, FALSE, FALSE, "Done");
   ASSERT_NE(created, nullptr);
@@ -451,6 +468,16 @@ TEST(MfcSync, LocksOverEachKind) {
   EXPECT_EQ(waitAndClose(owner), static_cast<DWORD>(TRUE));
   EXPECT_TRUE(abandonedMutex.Lock(1000)) << "an abandoned mutex is locked all the same";
   EXPECT_TRUE(abandonedMutex.Unlock());
+
+  std::string tooLong(MAX_PATH + 1, 'x');
+  bool thrown = false;
+  try {
+    CMutex unnamable(FALSE, tooLong.c_str());
+  } catch (CResourceException* e) {
+    thrown = true;
+    e->Delete();
+  }
+  EXPECT_TRUE(thrown) << "a mutex that cannot be made throws, as MFC's does";
 }
 
 }  // namespace

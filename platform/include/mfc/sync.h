@@ -1,14 +1,14 @@
-// MFC's synchronisation classes over the Win32 objects of win/sync.h.
+// MFC's synchronisation classes over the Win32 objects of win/sync.h. As in MFC, a
+// constructor that cannot make its object throws CResourceException.
 #pragma once
 
 #include "windows.h"
+#include "mfc/exceptions.h"
 
-class CSyncObject {
+class CSyncObject : public CObject {
  public:
   explicit CSyncObject(LPCTSTR pstrName);
-  virtual ~CSyncObject();
-  CSyncObject(const CSyncObject&) = delete;
-  CSyncObject& operator=(const CSyncObject&) = delete;
+  ~CSyncObject() override;
 
   operator HANDLE() const { return m_hObject; }
   // True when the object was taken, an abandoned mutex included.
