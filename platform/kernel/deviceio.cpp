@@ -114,10 +114,13 @@ std::vector<Disk> listDisks() {
   DriveRoots folders = currentRoots();
   std::vector<Disk> disks;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator(folders.block, error)) {
+  // Stepped with an error code: a folder that vanishes while it is read ends the list quietly.
+  for (std::filesystem::directory_iterator it(folders.block, error), end; !error && it != end; it.increment(error)) {
+    const std::filesystem::directory_entry& entry = *it;
+    std::error_code unreadable;
     std::string name = entry.path().filename().string();
     std::filesystem::path device = entry.path() / "device";
-    if (!std::filesystem::exists(device, error) || name.rfind("sr", 0) == 0) continue;
+    if (!std::filesystem::exists(device, unreadable) || name.rfind("sr", 0) == 0) continue;
     if (readText(device / "type") == "5") continue;
     Disk disk;
     disk.name = name;

@@ -41,8 +41,10 @@ std::vector<Adapter> listAdapters() {
   constexpr const char* kEthernetType = "1";
   std::vector<Adapter> adapters;
   std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/sys/class/net", error)) {
-    if (!std::filesystem::exists(entry.path() / "device", error)) continue;
+  for (std::filesystem::directory_iterator it("/sys/class/net", error), end; !error && it != end; it.increment(error)) {
+    const std::filesystem::directory_entry& entry = *it;
+    std::error_code unreadable;
+    if (!std::filesystem::exists(entry.path() / "device", unreadable)) continue;
     if (readLine(entry.path() / "type") != kEthernetType) continue;
     Adapter adapter;
     if (!parseAddress(readLine(entry.path() / "address"), adapter.address)) continue;
