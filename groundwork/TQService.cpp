@@ -144,7 +144,7 @@ DWORD CTQService::UnCompressData(LPBYTE pcbSourceData, DWORD dwSourceSize, LPBYT
 bool CTQService::GetMACAddress(char szMACAddress[13]) {
   HMODULE library = LoadLibraryA("NetApi32.dll");
   if (!library) return true;
-  auto netbios = reinterpret_cast<NetbiosFunction>(GetProcAddress(library, "Netbios"));
+  auto netbios = reinterpret_cast<NetbiosFunction>(reinterpret_cast<void (*)()>(GetProcAddress(library, "Netbios")));
   if (netbios) ReadAdapterAddress(netbios, szMACAddress);
   FreeLibrary(library);
   return true;

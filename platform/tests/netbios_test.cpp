@@ -41,7 +41,7 @@ class NetbiosLibrary : public ::testing::Test {
   void SetUp() override {
     library_ = LoadLibraryA("NetApi32.dll");
     ASSERT_NE(library_, nullptr);
-    netbios_ = reinterpret_cast<NetbiosFunction>(GetProcAddress(library_, "Netbios"));
+    netbios_ = reinterpret_cast<NetbiosFunction>(reinterpret_cast<void (*)()>(GetProcAddress(library_, "Netbios")));
     ASSERT_NE(netbios_, nullptr);
   }
   void TearDown() override {
@@ -95,7 +95,9 @@ TEST_F(NetbiosLibrary, RefusesUnknownAdaptersShortBuffersAndOtherCommands) {
   EXPECT_EQ(Run(NCBRESET, 200, nullptr, 0), NRC_BRIDGE);
   ADAPTER_STATUS status = {};
   EXPECT_EQ(Run(NCBASTAT, 200, &status, sizeof(status)), NRC_BRIDGE);
-  if (lanas.length > 0) EXPECT_EQ(Run(NCBASTAT, lanas.lana[0], &status, sizeof(status) - 1), NRC_BUFLEN);
+  if (lanas.length > 0) {
+    EXPECT_EQ(Run(NCBASTAT, lanas.lana[0], &status, sizeof(status) - 1), NRC_BUFLEN);
+  }
   EXPECT_EQ(Run(0x7F, 0, nullptr, 0), NRC_ILLCMD);
 }
 
