@@ -172,7 +172,9 @@ __attribute__((noreturn)) void __cdecl _endthread();
 
 // No shell is involved: the program is resolved to an absolute path (see above) and started
 // with posix_spawn. lpCurrentDirectory sets the child's current directory. STARTUPINFOA is
-// accepted, but standard handles (STARTF_USESTDHANDLES) and CREATE_SUSPENDED are not supported.
+// accepted; standard handles (STARTF_USESTDHANDLES), CREATE_SUSPENDED, DEBUG_PROCESS and
+// CREATE_UNICODE_ENVIRONMENT are not supported and fail with ERROR_NOT_SUPPORTED. The handles
+// of this process are never inherited (bInheritHandles is ignored).
 BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
                            LPSECURITY_ATTRIBUTES lpProcessAttributes, LPSECURITY_ATTRIBUTES lpThreadAttributes,
                            BOOL bInheritHandles, DWORD dwCreationFlags, LPVOID lpEnvironment,
