@@ -534,4 +534,74 @@ TEST_F(FilesTest, CFileFindWalksEveryEntry) {
   EXPECT_FALSE(finder.FindFile("Faces\\*.png"));
 }
 
+template <class Call>
+int archiveCause(Call call) {
+  try {
+    call();
+  } catch (CArchiveException* e) {
+    int cause = e->m_cause;
+    e->Delete();
+    return cause;
+  }
+  return CArchiveException::none;
+}
+
+TEST_F(FilesTest, CArchiveWritesMfcsBinaryForm) {
+  {
+    CFile file("chat.tqc", CFile::modeCreate | CFile::modeWrite);
+    CArchive ar(&file, CArchive::store, 16);  // a small buffer, so writes cross it
+    ar << LONG(1) << CString("张三") << CString("hi") << DWORD(0x00FF00) << true;
+    ar << WORD(2026) << WORD(12) << WORD(21);
+    ar << CString(std::string(300, 'x').c_str()) << CString(std::string(70000, 'y').c_str());
+    EXPECT_EQ(archiveCause([&] { BYTE b; ar >> b; }), CArchiveException::writeOnly);
+    ar.Close();
+  }
+  std::string bytes = read("chat.tqc");
+  std::string head = std::string("\x01\0\0\0", 4) + "\x04" + "张三" + "\x02hi" + std::string("\0\xFF\0\0", 4) + "\x01" +
+                     std::string("\xEA\x07\x0C\0\x15\0", 6) + std::string("\xFF\x2C\x01", 3);
+  ASSERT_GT(bytes.size(), head.size());
+  EXPECT_EQ(bytes.substr(0, head.size()), head);
+  size_t longPrefix = head.size() + 300;
+  EXPECT_EQ(bytes.substr(longPrefix, 7), std::string("\xFF\xFF\xFF\x70\x11\x01\0", 7));
+  EXPECT_EQ(bytes.size(), longPrefix + 7 + 70000);
+
+  CFile file("chat.tqc", CFile::modeRead);
+  CArchive ar(&file, CArchive::load);
+  LONG count = 0;
+  CString name, text, longText, longerText;
+  DWORD colour = 0;
+  bool own = false;
+  WORD year = 0, month = 0, day = 0;
+  ar >> count >> name >> text >> colour >> own >> year >> month >> day >> longText >> longerText;
+  EXPECT_EQ(count, 1);
+  EXPECT_EQ(name, CString("张三"));
+  EXPECT_EQ(text, CString("hi"));
+  EXPECT_EQ(colour, 0x00FF00u);
+  EXPECT_TRUE(own);
+  EXPECT_EQ(year, 2026);
+  EXPECT_EQ(day, 21);
+  EXPECT_EQ(longText.GetLength(), 300);
+  EXPECT_EQ(longerText.GetLength(), 70000);
+  EXPECT_EQ(archiveCause([&] { BYTE b; ar >> b; }), CArchiveException::endOfFile);
+  EXPECT_EQ(archiveCause([&] { ar << BYTE(1); }), CArchiveException::readOnly);
+}
+
+TEST_F(FilesTest, CArchiveReadsWideStringsAndStopsAtTheEnd) {
+  // A UTF-16 string: 0xFF, 0xFFFE, then a length of 2 units: U+4E2D and 'a'.
+  touch("wide.bin", std::string("\xFF\xFE\xFF\x02\x2D\x4E\x61\0", 8));
+  {
+    CFile file("wide.bin", CFile::modeRead);
+    CArchive ar(&file, CArchive::load);
+    CString text;
+    ar >> text;
+    EXPECT_EQ(text, CString("中a"));
+  }
+  // A length the file does not hold ends with endOfFile, not with a huge allocation.
+  touch("short.bin", std::string("\xFF\xFF\xFF\xA0\x86\x01\0abc", 10));
+  CFile file("short.bin", CFile::modeRead);
+  CArchive ar(&file, CArchive::load);
+  CString text;
+  EXPECT_EQ(archiveCause([&] { ar >> text; }), CArchiveException::endOfFile);
+}
+
 }  // namespace

@@ -7,6 +7,8 @@
 #include "mfc/exceptions.h"
 #include "win/files.h"
 
+#include <vector>
+
 class CFileException : public CException {
  public:
   enum {
@@ -147,3 +149,95 @@ class CFileFind : public CObject {
   WIN32_FIND_DATAA m_next;
   CString m_strRoot;  // the folder part of the pattern, with its trailing separator
 };
+
+class CArchiveException : public CException {
+ public:
+  enum { none, genericException, readOnly, endOfFile, writeOnly, badIndex, badClass, badSchema };
+
+  explicit CArchiveException(int cause = none, LPCSTR lpszArchiveName = nullptr);
+
+  int m_cause;
+  CString m_strFileName;
+
+ protected:
+  const char* Description() const override;
+
+ private:
+  mutable CString m_description;
+};
+
+[[noreturn]] void AfxThrowArchiveException(int cause, LPCSTR lpszArchiveName = nullptr);
+
+// MFC's buffered binary stream over a CFile: little-endian integers, CString with MFC's length
+// prefix. Reading past the end throws CArchiveException(endOfFile); writing to a loading
+// archive throws readOnly, reading from a storing one writeOnly; file failures throw
+// CFileException.
+class CArchive {
+ public:
+  enum Mode { store = 0, load = 1, bNoFlushOnDelete = 2 };
+
+  CArchive(CFile* pFile, UINT nMode, int nBufSize = 4096, void* lpBuf = nullptr);
+  // Writes what is buffered unless closed, aborted or made with bNoFlushOnDelete; a failure
+  // here is not reported (call Close to see it).
+  ~CArchive();
+
+  CArchive(const CArchive&) = delete;
+  CArchive& operator=(const CArchive&) = delete;
+
+  BOOL IsLoading() const { return (m_nMode & load) ? TRUE : FALSE; }
+  BOOL IsStoring() const { return (m_nMode & load) ? FALSE : TRUE; }
+  CFile* GetFile() const { return m_pFile; }
+
+  // Reads up to nMax bytes; fewer only at the end of the file.
+  UINT Read(void* lpBuf, UINT nMax);
+  void Write(const void* lpBuf, UINT nMax);
+  void Flush();
+  // Flushes a storing archive and detaches it from the file, which stays open.
+  void Close();
+  void Abort();
+
+  CArchive& operator<<(BYTE by) { return put(&by, sizeof by); }
+  CArchive& operator<<(char ch) { return put(&ch, sizeof ch); }
+  CArchive& operator<<(bool b) { BYTE by = b ? 1 : 0; return put(&by, 1); }
+  CArchive& operator<<(WORD w) { return put(&w, sizeof w); }
+  CArchive& operator<<(SHORT w) { return put(&w, sizeof w); }
+  CArchive& operator<<(LONG l) { return put(&l, sizeof l); }  // also int
+  CArchive& operator<<(DWORD dw) { return put(&dw, sizeof dw); }  // also UINT
+  CArchive& operator<<(LONGLONG n) { return put(&n, sizeof n); }
+  CArchive& operator<<(ULONGLONG n) { return put(&n, sizeof n); }
+  CArchive& operator<<(float f) { return put(&f, sizeof f); }
+  CArchive& operator<<(double d) { return put(&d, sizeof d); }
+
+  CArchive& operator>>(BYTE& by) { return take(&by, sizeof by); }
+  CArchive& operator>>(char& ch) { return take(&ch, sizeof ch); }
+  CArchive& operator>>(bool& b) { BYTE by = 0; take(&by, 1); b = by != 0; return *this; }
+  CArchive& operator>>(WORD& w) { return take(&w, sizeof w); }
+  CArchive& operator>>(SHORT& w) { return take(&w, sizeof w); }
+  CArchive& operator>>(LONG& l) { return take(&l, sizeof l); }
+  CArchive& operator>>(DWORD& dw) { return take(&dw, sizeof dw); }
+  CArchive& operator>>(LONGLONG& n) { return take(&n, sizeof n); }
+  CArchive& operator>>(ULONGLONG& n) { return take(&n, sizeof n); }
+  CArchive& operator>>(float& f) { return take(&f, sizeof f); }
+  CArchive& operator>>(double& d) { return take(&d, sizeof d); }
+
+  // The length prefix of MFC's string form: below 255 one byte; below 0xFFFE 0xFF and a WORD;
+  // else 0xFF, 0xFFFF and a DWORD (a DWORD 0xFFFFFFFF is followed by a 64-bit length).
+  // Reading reports whether the prefix marked UTF-16 text (0xFF, 0xFFFE, then a prefix).
+  void WriteStringLength(ULONGLONG nLength);
+  ULONGLONG ReadStringLength(bool& bWide);
+
+ private:
+  CArchive& put(const void* data, UINT size);
+  CArchive& take(void* data, UINT size);
+  void fillBuffer();
+
+  CFile* m_pFile;
+  UINT m_nMode;
+  std::vector<BYTE> m_buffer;
+  size_t m_position = 0;  // next byte to read, or the count of bytes waiting to be written
+  size_t m_filled = 0;    // bytes in the buffer when loading
+};
+
+// A CString as its length prefix and its GBK bytes; UTF-16 text read is turned into GBK.
+CArchive& operator<<(CArchive& ar, const CString& text);
+CArchive& operator>>(CArchive& ar, CString& text);
