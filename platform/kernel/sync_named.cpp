@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 
 #include <fcntl.h>
 #include <sodium.h>
@@ -218,10 +219,28 @@ class SharedEvent : public Event {
   ObjectFiles files_;
 };
 
+class SharedMutex;
+
+// The named mutexes of this process, so that a thread's end can abandon the ones it owns.
+// Guarded by waitMutex().
+std::set<SharedMutex*>& sharedMutexes() {
+  static auto* mutexes = new std::set<SharedMutex*>;
+  return *mutexes;
+}
+
 class SharedMutex : public Mutex {
  public:
-  explicit SharedMutex(ObjectFiles files) : files_(std::move(files)) {}
-  ~SharedMutex() override { closeObjectFiles(files_); }
+  explicit SharedMutex(ObjectFiles files) : files_(std::move(files)) {
+    std::lock_guard<std::mutex> lock(waitMutex());
+    sharedMutexes().insert(this);
+  }
+  ~SharedMutex() override {
+    {
+      std::lock_guard<std::mutex> lock(waitMutex());
+      sharedMutexes().erase(this);
+    }
+    closeObjectFiles(files_);
+  }
 
   // Another process may own it: isSignaled only tells that no live thread of this process
   // does; tryAcquire decides.
@@ -244,6 +263,7 @@ class SharedMutex : public Mutex {
     owner_ = threadId;
     recursion_ = 1;
     recordOwner(threadId);
+    watchThreadEnd();
     return true;
   }
   void undoAcquire(DWORD threadId) override { release(threadId); }
@@ -260,6 +280,14 @@ class SharedMutex : public Mutex {
     if (ftruncate(files_.state.get(), 0) != 0) std::perror("named mutex: cannot clear its owner");
     flock(files_.state.get(), LOCK_UN);
     return true;
+  }
+  // Frees the lock for everyone and leaves the owner's record, so the next owner in any process
+  // learns that it was abandoned.
+  void abandonIfOwnedBy(DWORD threadId) {
+    if (owner_ != threadId) return;
+    owner_ = 0;
+    recursion_ = 0;
+    flock(files_.state.get(), LOCK_UN);
   }
 
  private:
@@ -282,6 +310,14 @@ class SharedMutex : public Mutex {
 };
 
 }  // namespace
+
+void abandonSharedMutexes(DWORD threadId) {
+  {
+    std::lock_guard<std::mutex> lock(waitMutex());
+    for (SharedMutex* mutex : sharedMutexes()) mutex->abandonIfOwnedBy(threadId);
+  }
+  notifyWaiters();
+}
 
 std::string runtimeDirectory() {
   if (const char* configured = std::getenv("TQ_RUNTIME_DIR"); configured && *configured) {

@@ -72,6 +72,10 @@ class Semaphore : public Waitable {
 std::shared_ptr<Event> openSharedEvent(const std::string& name, bool create, bool manualReset, bool initialState,
                                        bool* existed);
 std::shared_ptr<Mutex> openSharedMutex(const std::string& name, bool create, bool* existed);
+// Called when a thread ends: the named mutexes it still owns become abandoned.
+void abandonSharedMutexes(DWORD threadId);
+// Makes sure abandonSharedMutexes runs when the calling thread ends.
+void watchThreadEnd();
 
 // What a thread handle names: a thread of this process, or a child process's main thread.
 // exitCode() runs with waitMutex() held and gives STILL_ACTIVE while the thread runs.

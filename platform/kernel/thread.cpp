@@ -74,13 +74,15 @@ class Thread : public ThreadObject {
   DWORD exitCode_ = STILL_ACTIVE;
 };
 
-// The calling thread's object; its end marks the thread as exited with the code set by the
-// thread's function or ExitThread.
+// The calling thread's object; its end abandons the named mutexes the thread still owns and
+// marks the thread as exited with the code set by the thread's function or ExitThread.
 struct CurrentThread {
   std::shared_ptr<Thread> object;
   DWORD exitCode = 0;
   ~CurrentThread() {
-    if (object) object->markExited(exitCode);
+    if (!object) return;
+    abandonSharedMutexes(object->threadId());
+    object->markExited(exitCode);
   }
 };
 thread_local CurrentThread t_current;
@@ -179,6 +181,8 @@ uint64_t tlsGeneration(DWORD index) {
 }
 
 }  // namespace
+
+void watchThreadEnd() { adoptCurrentThread(); }
 
 std::shared_ptr<ThreadObject> currentThreadObject() {
   adoptCurrentThread();

@@ -75,6 +75,8 @@ __attribute__((constructor)) void childMain(int argc, char** argv, char**) {
     takeMutex(argv[2]);
     announceHeld(argv[2]);
     ExitProcess(3);
+  } else if (role == "wait-mutex") {
+    ExitProcess(WaitForSingleObject(CreateMutexA(nullptr, FALSE, argv[2]), 30000));
   } else if (role == "alternate") {
     alternate(argv[2], argv[3], std::atoi(argv[4]));
   } else {
@@ -346,6 +348,22 @@ TEST(NamedMutexAcrossProcesses, KilledHolderLeavesItAbandoned) {
   ReleaseMutex(mutex);
   CloseHandle(mutex);
   CloseHandle(held);
+}
+
+TEST(NamedMutexAcrossProcesses, OwnerThreadEndingAbandonsItForOtherProcesses) {
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, "ThreadEnd");
+  HANDLE owner = CreateThread(
+      nullptr, 0, [](LPVOID m) -> DWORD { return WaitForSingleObject(static_cast<HANDLE>(m), 0); }, mutex, 0,
+      nullptr);
+  ASSERT_EQ(WaitForSingleObject(owner, 30000), WAIT_OBJECT_0);
+  DWORD taken = 0;
+  GetExitCodeThread(owner, &taken);
+  ASSERT_EQ(taken, WAIT_OBJECT_0);
+  CloseHandle(owner);
+  Started child = start(quoted(selfSystemPath()) + " wait-mutex ThreadEnd");
+  ASSERT_TRUE(child.ok);
+  EXPECT_EQ(finish(child), WAIT_ABANDONED);
+  CloseHandle(mutex);
 }
 
 TEST(NamedMutexAcrossProcesses, TwoProcessesExcludeEachOther) {
