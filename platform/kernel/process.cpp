@@ -22,8 +22,6 @@ extern char** environ;
 namespace pf {
 namespace {
 
-const char kCommandLineVariable[] = "TQ_COMMAND_LINE";
-
 // The calling process: it runs for as long as anyone can ask.
 class SelfProcess : public ProcessObject {
  public:

@@ -96,9 +96,9 @@ std::string* g_commandLine = nullptr;
 __attribute__((constructor)) void captureCommandLine(int argc, char** argv, char**) {
   std::vector<std::string> args;
   for (int i = 0; argv && i < argc; ++i) args.emplace_back(argv[i]);
-  const char* passed = std::getenv("TQ_COMMAND_LINE");
+  const char* passed = std::getenv(kCommandLineVariable);
   g_commandLine = new std::string(passed && splitCommandLine(passed) == args ? passed : joinCommandLine(args));
-  unsetenv("TQ_COMMAND_LINE");
+  unsetenv(kCommandLineVariable);
 }
 
 }  // namespace

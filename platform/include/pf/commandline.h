@@ -10,6 +10,9 @@
 
 namespace pf {
 
+// The environment variable through which CreateProcessA hands the child its exact command line.
+inline constexpr char kCommandLineVariable[] = "TQ_COMMAND_LINE";
+
 std::vector<std::string> splitCommandLine(std::string_view line);
 // The command line that splitCommandLine turns back into args.
 std::string joinCommandLine(const std::vector<std::string>& args);
