@@ -196,7 +196,9 @@ bool copyRegularFile(const char* fromHost, const char* toHost) {
   if (out < 0) {
     int error = errno;
     close(in);
-    return fail(error == ENOENT ? ERROR_PATH_NOT_FOUND : (setLastErrorFromErrno(error), GetLastError()));
+    if (error == ENOENT) return fail(ERROR_PATH_NOT_FOUND);
+    setLastErrorFromErrno(error);
+    return false;
   }
   char buffer[65536];
   bool ok = true;

@@ -388,7 +388,7 @@ DWORD WINAPI GetTempPathA(DWORD nBufferLength, LPSTR lpBuffer) {
   return pf::copyStringResult(path, lpBuffer, nBufferLength);
 }
 
-// "<path>\<prefix up to 3 characters><hex number>.TMP". With uUnique 0 a free number is
+// "<path>\<prefix up to 3 characters><hex number>.tmp". With uUnique 0 a free number is
 // found and the file is created empty; otherwise the name is only formed.
 UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUnique, LPSTR lpTempFileName) {
   if (!lpPathName || !lpTempFileName) {
@@ -401,7 +401,7 @@ UINT WINAPI GetTempFileNameA(LPCSTR lpPathName, LPCSTR lpPrefixString, UINT uUni
   auto nameFor = [&](UINT number) {
     char hex[8];
     std::snprintf(hex, sizeof hex, "%X", number & 0xFFFF);
-    return folder + prefix + hex + ".TMP";
+    return folder + prefix + hex + ".tmp";
   };
   if (uUnique != 0) {
     std::string name = nameFor(uUnique);

@@ -158,8 +158,8 @@ TEST_F(FilesTest, TempPathAndTempFileNames) {
   EXPECT_EQ(std::string(second).find("tqxyz"), std::string::npos);
 
   EXPECT_EQ(GetTempFileNameA(".", "ab", 0x1A2B, name), 0x1A2Bu);
-  EXPECT_STREQ(name, ".\\ab1A2B.TMP");
-  EXPECT_FALSE(fs::exists("ab1A2B.TMP"));
+  EXPECT_STREQ(name, ".\\ab1A2B.tmp");
+  EXPECT_FALSE(fs::exists("ab1A2B.tmp"));
 }
 
 }  // namespace
