@@ -49,6 +49,12 @@ TEST(Modules, LoadsNameDllAsLibNameSoBesideTheExecutable) {
   EXPECT_EQ(GetProcAddress(probe, reinterpret_cast<LPCSTR>(7)), nullptr);
   EXPECT_EQ(GetLastError(), ERROR_PROC_NOT_FOUND);
 
+  // A handle found from an address counts a use unless asked not to.
+  HMODULE counted = nullptr;
+  EXPECT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS, reinterpret_cast<LPCSTR>(answer), &counted));
+  EXPECT_EQ(counted, probe);
+  EXPECT_TRUE(FreeLibrary(counted));
+
   // Two loads, two frees; after the last the library is gone.
   EXPECT_TRUE(FreeLibrary(probe));
   EXPECT_EQ(GetModuleHandleA("PfProbe.dll"), probe);
@@ -96,6 +102,10 @@ TEST(Modules, TheProgramAndTheLibraryOfAnAddress) {
   EXPECT_EQ(moduleFile(program), file);
   EXPECT_EQ(pf::hostPath(file.c_str(), false), fs::canonical("/proc/self/exe").string());
   EXPECT_EQ(file.find('/'), std::string::npos);
+  // The program's own name, with or without ".exe", is the program.
+  std::string name = file.substr(file.rfind('\\') + 1);
+  EXPECT_EQ(GetModuleHandleA((name + ".exe").c_str()), program);
+  EXPECT_EQ(LoadLibraryA(name.c_str()), nullptr);  // a bare name without extension is a library
 
   HMODULE found = nullptr;
   EXPECT_TRUE(GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
