@@ -20,3 +20,4 @@
 #include "win/gdi.h"
 #include "win/image.h"
 #include "win/resource.h"
+#include "win/exception.h"
