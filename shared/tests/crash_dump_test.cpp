@@ -1,0 +1,119 @@
+#include "CrashDump.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kCrashFolderVariable[] = "TQ_CRASH_FOLDER";
+constexpr char kSupportCheckVariable[] = "TQ_DUMP_SUPPORT_CHECK";
+
+// When started by the tests below, this program crashes (or checks dump support) before main.
+struct ChildRole {
+  ChildRole() {
+    if (getenv(kSupportCheckVariable)) _exit(LoadDumpSupport() ? 0 : 3);
+    const char* folder = getenv(kCrashFolderVariable);
+    if (!folder) return;
+    if (chdir(folder) != 0) _exit(90);
+    if (!LoadDumpSupport()) _exit(91);
+    SetUnhandledExceptionFilter(TopLevelExceptionFilter);
+    ProtectExceptionFilter();
+    if (SetUnhandledExceptionFilter(nullptr) != nullptr) _exit(92);  // protected: nothing changes
+    *reinterpret_cast<volatile int*>(0x10) = 1;
+    _exit(93);
+  }
+} g_childRole;
+
+int RunChild(const fs::path& program, const std::vector<std::string>& extraEnvironment) {
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string path = program.string();
+  char* argv[] = {path.data(), nullptr};
+  pid_t child = 0;
+  if (posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
+  int status = 0;
+  if (waitpid(child, &status, 0) != child) return -1;
+  return status;
+}
+
+std::string ReadFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream content;
+  content << in.rdbuf();
+  return content.str();
+}
+
+TEST(CrashDumpName, MakesTheTimeAndBuildPartsValidInAFileName) {
+  SYSTEMTIME t{};
+  t.wYear = 2017;
+  t.wMonth = 3;
+  t.wDay = 2;
+  t.wHour = 9;
+  t.wMinute = 5;
+  t.wSecond = 7;
+  char name[MAX_PATH];
+  ASSERT_NE(BuildDumpFileName(name, sizeof(name), "Lobbyhall", t, "Mar 20 2017", "14:42:53"), nullptr);
+  EXPECT_STREQ(name, "Lobbyhall_2017／3／2 9：5：7_Mar 20 2017_14：42：53.dmp");
+  EXPECT_EQ(BuildDumpFileName(name, 20, "Lobbyhall", t, "Mar 20 2017", "14:42:53"), nullptr);
+}
+
+TEST(CrashDump, ACrashingProcessLeavesItsDumpInTheCurrentFolder) {
+  const fs::path folder = fs::path(getenv("TQ_TEST_HOME")) / "crash";
+  fs::create_directories(folder);
+  const int status = RunChild("/proc/self/exe", {std::string(kCrashFolderVariable) + "=" + folder.string()});
+  ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
+  EXPECT_EQ(WEXITSTATUS(status), 0x05) << "the exit code is the access violation's";
+
+  std::vector<fs::path> dumps;
+  for (const auto& entry : fs::directory_iterator(folder)) dumps.push_back(entry.path());
+  ASSERT_EQ(dumps.size(), 1u);
+  // On disk names are UTF-8: "／" is EF BC 8F and "：" EF BC 9A.
+  const std::string program = fs::read_symlink("/proc/self/exe").filename().string();
+  const std::string name = dumps[0].filename().string();
+  const std::regex expected(program +
+                            "_\\d{4}\xEF\xBC\x8F\\d{1,2}\xEF\xBC\x8F\\d{1,2} \\d{1,2}\xEF\xBC\x9A\\d{1,2}\xEF\xBC\x9A"
+                            "\\d{1,2}_[A-Z][a-z]{2} [ \\d]\\d \\d{4}_\\d\\d\xEF\xBC\x9A\\d\\d\xEF\xBC\x9A\\d\\d\\.dmp");
+  EXPECT_TRUE(std::regex_match(name, expected)) << name;
+
+  const std::string dump = ReadFile(dumps[0]);
+  EXPECT_NE(dump.find("Signal: 11 (SIGSEGV)"), std::string::npos) << dump.substr(0, 400);
+  EXPECT_NE(dump.find("Exception: code 0xC0000005"), std::string::npos);
+  EXPECT_NE(dump.find("parameter 1: 0x10\n"), std::string::npos) << "the address touched";
+  EXPECT_NE(dump.find("  rip "), std::string::npos);
+  EXPECT_NE(dump.find("Backtrace:\n  #0 "), std::string::npos);
+  const size_t map = dump.find("Memory map:\n");
+  ASSERT_NE(map, std::string::npos);
+  EXPECT_NE(dump.find(program, map), std::string::npos) << "the program is in the map";
+}
+
+TEST(CrashDump, SupportNeedsDbgHelpBesideTheProgram) {
+  EXPECT_EQ(RunChild("/proc/self/exe", {std::string(kSupportCheckVariable) + "=1"}), 0);
+
+  const fs::path folder = fs::path(getenv("TQ_TEST_HOME")) / "nodbghelp";
+  fs::create_directories(folder);
+  const fs::path copy = folder / "program";
+  fs::copy_file("/proc/self/exe", copy, fs::copy_options::overwrite_existing);
+  const std::string libraries = fs::read_symlink("/proc/self/exe").parent_path().string();
+  const int status =
+      RunChild(copy, {std::string(kSupportCheckVariable) + "=1", "LD_LIBRARY_PATH=" + libraries});
+  ASSERT_TRUE(WIFEXITED(status)) << status;
+  EXPECT_EQ(WEXITSTATUS(status), 3);
+}
+
+}  // namespace

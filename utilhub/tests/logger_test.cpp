@@ -1,0 +1,362 @@
+#include "LoggerImpl.h"
+#include "LogManager.h"
+#include "QueryTimer.h"
+#include "log_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <regex>
+#include <set>
+#include <thread>
+
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "pf/kernel.h"
+
+namespace fs = std::filesystem;
+using namespace logtest;
+
+namespace {
+
+const std::string kBannerStart = "☆☆☆☆☆====================START ☆☆☆☆☆ START==================☆☆☆☆☆";
+const std::string kRule(80, '=');
+
+std::string LogDate() { return DateText("%04u_%02u_%02u"); }
+
+fs::path LogFile(const std::string& name, const std::string& date = LogDate()) {
+  return LogFolder() / (name + "_" + date + ".log");
+}
+
+fs::path SystemLogFile(const std::string& name) {
+  return SystemLogFolder() / (name + "_" + DateText("%04u%02u%02u") + ".log");
+}
+
+size_t CountOf(const std::string& text, const std::string& piece) {
+  size_t count = 0;
+  for (size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + piece.size())) ++count;
+  return count;
+}
+
+// Lines of a log file that carry entries (not the banner).
+std::vector<std::string> EntryLines(const fs::path& file) {
+  std::vector<std::string> entries;
+  static const std::regex entry(R"(^\[\d\d:\d\d:\d\d\]".*)");
+  for (const std::string& line : ReadLines(file))
+    if (std::regex_match(line, entry)) entries.push_back(line);
+  return entries;
+}
+
+// The text of an entry line after its time.
+std::string EntryText(const std::string& line) { return line.size() > 10 ? line.substr(10) : std::string(); }
+
+class LoggerTest : public ::testing::Test {
+ protected:
+  void Start(DWORD levelLimit = 700) {
+    ASSERT_TRUE(logger.SetLogManagerPath(systemName.c_str()));
+    logger.SetLogTitleInfo("测试标题");
+    logger.InitLog("log", name.c_str(), levelLimit);
+  }
+
+  void TearDown() override {
+    logger.StopLog();
+    std::error_code ignored;
+    for (const fs::path& folder : {LogFolder(), SystemLogFolder()})
+      for (const auto& entry : fs::directory_iterator(folder, ignored))
+        if (entry.path().filename().string().find(std::to_string(getpid())) != std::string::npos)
+          fs::remove_all(entry.path(), ignored);
+  }
+
+  bool WaitForText(const fs::path& file, const std::string& text) {
+    return WaitUntil([&] { return FileContains(file, text); });
+  }
+
+  LoggerImpl logger;
+  std::string name = UniqueName("LogTest");
+  std::string systemName = UniqueName("LogTestSystem");
+};
+
+TEST_F(LoggerTest, WritesTaggedLinesUnderTheLevelLimitAfterOneBanner) {
+  Start(300);
+  logger.Log(600, "debug %d", 1);
+  logger.Log(700, "debug warning");
+  logger.Log(300, "info %d %s", 2, "二");
+  logger.Log(200, "error %I64d", static_cast<__int64>(1) << 40);
+  logger.Log(100, "fatal");
+  logger.LogToFile(name.c_str(), 450, "unknown level");
+  logger.LogToFile(name.c_str(), 700, "never");
+  logger.StopLog();
+
+  const std::vector<std::string> lines = ReadLines(LogFile(name));
+  ASSERT_GE(lines.size(), 7u);
+  EXPECT_EQ(lines[0], kBannerStart);
+  EXPECT_EQ(lines[1], "=== 测试标题");
+  EXPECT_TRUE(std::regex_match(lines[2], std::regex(R"(=== Start server time is \d{4}_\d\d_\d\d \d\d:\d\d:\d\d)")))
+      << lines[2];
+  EXPECT_EQ(lines[3], kRule);
+  EXPECT_TRUE(std::regex_match(lines[4], std::regex(R"(=== Current Time is \d{4}_\d\d_\d\d \[\d\d:\d\d:\d\d\])")))
+      << lines[4];
+  EXPECT_TRUE(std::regex_match(lines[5], std::regex("=== 已经运行了0天0小时0分钟\\d+秒"))) << lines[5];
+  EXPECT_EQ(lines[6], kRule);
+  EXPECT_EQ(CountOf(ReadFile(LogFile(name)), kBannerStart), 1u);
+
+  std::vector<std::string> texts;
+  for (const std::string& line : EntryLines(LogFile(name))) texts.push_back(EntryText(line));
+  ASSERT_EQ(texts.size(), 6u);
+  EXPECT_TRUE(std::regex_match(texts[0], std::regex(R"("\[INFO\]"Log Thread Started, Thread ID:\d+)"))) << texts[0];
+  EXPECT_EQ(texts[1], "\"[INFO]\"info 2 二");
+  EXPECT_EQ(texts[2], "\"[ERROR]\"error 1099511627776");
+  EXPECT_EQ(texts[3], "\"[FATAL]\"fatal");
+  EXPECT_EQ(texts[4], "\"[UNKNOWN:450]\"unknown level");
+  EXPECT_EQ(texts[5], "\"[INFO]\"☆☆☆☆☆====================END ☆☆☆☆☆ END==================☆☆☆☆☆");
+}
+
+TEST_F(LoggerTest, LogNamesAreCleanedAndCut) {
+  Start();
+  const std::string pid = std::to_string(getpid());
+  const std::string dirty = "a:b|c*d?e<f>g_" + pid;
+  const std::string longName = "L" + pid + std::string(40, 'n');
+  logger.LogToFile(dirty.c_str(), 300, "cleaned");
+  logger.LogToFile(longName.c_str(), 300, "cut");
+  logger.StopLog();
+  EXPECT_TRUE(FileContains(LogFile("a_b_c_d_e_f_g_" + pid), "\"[INFO]\"cleaned"));
+  EXPECT_TRUE(FileContains(LogFile(longName.substr(0, 32)), "\"[INFO]\"cut"));
+}
+
+TEST_F(LoggerTest, SystemLogHasDatedEntriesEachFollowedByAnEmptyLine) {
+  Start();
+  logger.StopLog();
+  const std::vector<std::string> lines = ReadLines(SystemLogFile(systemName));
+  ASSERT_GE(lines.size(), 2u);
+  const std::regex entry("\\[\\d{4}/\\d\\d/\\d\\d \\d\\d:\\d\\d:\\d\\d\\]\t" + systemName + "\t(.*)");
+  std::smatch match;
+  ASSERT_TRUE(std::regex_match(lines[0], match, entry)) << lines[0];
+  EXPECT_EQ(match[1].str(), "☆☆☆☆☆ LOG SYSTEM START ☆☆☆☆☆");
+  EXPECT_EQ(lines[1], "");
+  EXPECT_TRUE(FileContains(SystemLogFile(systemName), "☆☆☆☆☆ LOG SYSTEM END ☆☆☆☆☆"));
+}
+
+TEST_F(LoggerTest, AssertionLineCarriesKindExpressionFileNameAndLine) {
+  Start();
+  LoggerImpl::LogAssertFailed(ASSERT_KIND_CHECKZERO, "pThreadData != NULL", ".\\ServiceThread",
+                              "CServiceThread::ThreadFunction", 200);
+  logger.StopLog();
+  EXPECT_TRUE(FileContains(LogFile(name),
+                           "\"[ASSERT]\"ASSERT FAILED: CHECKZERO(pThreadData != NULL) Location:[.\\ServiceThread] "
+                           "Name:[CServiceThread::ThreadFunction] line:[200]"));
+}
+
+TEST_F(LoggerTest, EightThreadsLoseAndTearNoLine) {
+  Start();
+  constexpr int kThreads = 8;
+  constexpr int kLines = 2000;
+  const std::string payload(120, 'x');
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t)
+    threads.emplace_back([&, t] {
+      for (int i = 0; i < kLines; ++i) logger.Log(300, "thread %d line %05d %s", t, i, payload.c_str());
+    });
+  for (std::thread& thread : threads) thread.join();
+  logger.StopLog();
+
+  std::map<int, std::set<int>> seen;
+  size_t entries = 0;
+  const std::regex line(R"(\[\d\d:\d\d:\d\d\]"\[INFO\]"thread (\d) line (\d{5}) x{120})");
+  for (const std::string& text : ReadLines(LogFile(name))) {
+    if (text.find("thread ") == std::string::npos || text.find("Thread ID") != std::string::npos) continue;
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(text, match, line)) << "torn line: " << text;
+    EXPECT_TRUE(seen[std::stoi(match[1])].insert(std::stoi(match[2])).second) << "twice: " << text;
+    ++entries;
+  }
+  EXPECT_EQ(entries, static_cast<size_t>(kThreads * kLines));
+  for (int t = 0; t < kThreads; ++t) EXPECT_EQ(seen[t].size(), static_cast<size_t>(kLines)) << "thread " << t;
+}
+
+TEST_F(LoggerTest, MidnightStartsNewFilesWithBannersForEveryKnownName) {
+  Start();
+  const std::string first = UniqueName("Midnight1"), second = UniqueName("Midnight2");
+  auto msToMidnight = [] {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return ((23 - now.wHour) * 3600ull + (59 - now.wMinute) * 60ull + (60 - now.wSecond)) * 1000ull -
+           now.wMilliseconds;
+  };
+  if (msToMidnight() < 31000) pf::advanceClock(60000);
+  pf::advanceClock(msToMidnight() - 30000);  // 23:59:30
+  const std::string before = LogDate();
+  logger.LogToFile(first.c_str(), 300, "before midnight 1");
+  logger.LogToFile(second.c_str(), 300, "before midnight 2");
+  ASSERT_TRUE(WaitForText(LogFile(second, before), "before midnight 2"));
+
+  pf::advanceClock(60000);  // 00:00:30 of the next day
+  const std::string after = LogDate();
+  ASSERT_NE(after, before);
+  logger.LogToFile(first.c_str(), 300, "after midnight 1");
+  ASSERT_TRUE(WaitForText(LogFile(first, after), "after midnight 1"));
+
+  const std::string newFirst = ReadFile(LogFile(first, after));
+  EXPECT_EQ(CountOf(newFirst, kBannerStart), 1u);
+  EXPECT_LT(newFirst.find(kBannerStart), newFirst.find("after midnight 1"));
+  EXPECT_EQ(EntryLines(LogFile(first, after)).size(), 1u);
+  EXPECT_TRUE(std::regex_search(newFirst, std::regex(R"(\[00:00:3\d\]"\[INFO\]"after midnight 1)")));
+  const std::string newSecond = ReadFile(LogFile(second, after));
+  EXPECT_EQ(CountOf(newSecond, kBannerStart), 1u);
+  EXPECT_TRUE(EntryLines(LogFile(second, after)).empty());
+  EXPECT_FALSE(FileContains(LogFile(first, before), "after midnight"));
+}
+
+TEST_F(LoggerTest, AGapOfExactlyOneMonthStartsANewFile) {
+  Start();
+  const std::string monthly = UniqueName("Monthly");
+  auto day = [] {
+    SYSTEMTIME now;
+    GetLocalTime(&now);
+    return now.wDay;
+  };
+  while (day() != 1) pf::advanceClock(86400000);
+  const std::string first = LogDate();
+  logger.LogToFile(monthly.c_str(), 300, "first of one month");
+  ASSERT_TRUE(WaitForText(LogFile(monthly, first), "first of one month"));
+
+  do pf::advanceClock(86400000);
+  while (day() != 1);
+  const std::string next = LogDate();
+  ASSERT_NE(next, first);
+  logger.LogToFile(monthly.c_str(), 300, "first of the next month");
+  ASSERT_TRUE(WaitForText(LogFile(monthly, next), "first of the next month"));
+  EXPECT_FALSE(FileContains(LogFile(monthly, first), "next month"));
+  EXPECT_EQ(CountOf(ReadFile(LogFile(monthly, next)), kBannerStart), 1u);
+}
+
+TEST_F(LoggerTest, QueueCapDropsTheLineBeyondItAndNotesIt) {
+  ASSERT_TRUE(logger.SetLogManagerPath(systemName.c_str()));
+  const std::string capped = UniqueName("Capped");
+  // Before InitLog no writer runs, so everything stays queued.
+  for (int i = 0; i < 156251; ++i) logger.LogToFile(capped.c_str(), 300, "line %d", i);
+  logger.Log(300, "one more");
+  const std::string notices = ReadFile(SystemLogFile(systemName));
+  EXPECT_EQ(CountOf(notices, "!!! LOG SYSTEM ERROR !!! size = 156250 Line = 333"), 1u);
+  EXPECT_EQ(CountOf(notices, "!!! LOG SYSTEM ERROR !!! size = 156250 Line = 294"), 1u);
+
+  logger.InitLog("log", name.c_str(), 700);
+  logger.StopLog();
+  const std::vector<std::string> entries = EntryLines(LogFile(capped));
+  ASSERT_EQ(entries.size(), 156250u);
+  EXPECT_EQ(EntryText(entries.front()), "\"[INFO]\"line 0");
+  EXPECT_EQ(EntryText(entries.back()), "\"[INFO]\"line 156249");
+}
+
+TEST_F(LoggerTest, AnUnopenableFileDropsItsEntryAndOtherNamesGoOn) {
+  Start();
+  const std::string blocked = UniqueName("Blocked"), open = UniqueName("Open");
+  ASSERT_TRUE(fs::create_directory(LogFile(blocked)));  // fopen of a folder fails
+  logger.LogToFile(blocked.c_str(), 300, "lost");
+  logger.LogToFile(open.c_str(), 300, "kept 1");
+  ASSERT_TRUE(WaitForText(LogFile(open), "kept 1"));
+  logger.LogToFile(blocked.c_str(), 300, "lost again");
+  logger.LogToFile(open.c_str(), 300, "kept 2");
+  ASSERT_TRUE(WaitForText(LogFile(open), "kept 2"));
+
+  const std::string notices = ReadFile(SystemLogFile(systemName));
+  EXPECT_EQ(CountOf(notices, blocked + "_" + LogDate() + ".log failed"), 2u) << notices;
+  EXPECT_EQ(CountOf(notices, "open "), 2u);
+}
+
+TEST_F(LoggerTest, LinesAfterStopLogAreRefused) {
+  Start();
+  const std::string late = UniqueName("Late");
+  logger.Log(300, "in time");
+  logger.StopLog();
+  EXPECT_FALSE(logger.IsRun());
+  logger.Log(300, "too late");
+  logger.LogToFile(late.c_str(), 300, "too late");
+  // Starting again must not bring them back.
+  logger.InitLog("log", name.c_str(), 700);
+  logger.StopLog();
+  EXPECT_TRUE(FileContains(LogFile(name), "in time"));
+  EXPECT_FALSE(FileContains(LogFile(name), "too late"));
+  EXPECT_FALSE(fs::exists(LogFile(late)));
+}
+
+TEST_F(LoggerTest, QueryTimerLogsSlowScopesWhateverTheLevelLimit) {
+  Start(300);
+  const std::string pid = std::to_string(getpid());
+  {
+    CQueryTimer slow("慢查询", 7, 0, "Suffix");
+    Sleep(5);
+  }
+  {
+    CQueryTimer slowWithoutSuffix("plain", 8, 0, "");
+    Sleep(5);
+  }
+  { CQueryTimer fast("fast", 9, 60000, "Suffix"); }
+  logger.StopLog();
+  const std::vector<std::string> withSuffix = EntryLines(LogFile("QueryTimer_Suffix_" + pid));
+  ASSERT_EQ(withSuffix.size(), 1u);
+  EXPECT_TRUE(std::regex_match(EntryText(withSuffix[0]), std::regex("\"\\[DEBUG\\]\"【慢查询】 ★ 【ID:7】 本次耗时\\d+毫秒")))
+      << withSuffix[0];
+  EXPECT_TRUE(FileContains(LogFile("QueryTimer_" + pid), "【ID:8】"));
+}
+
+// A first run in a folder without any log folder: run a copy of this program from a fresh
+// folder, where it logs once and ends.
+constexpr char kFreshRunVariable[] = "TQ_LOG_FRESH_RUN";
+
+struct FreshRun {
+  FreshRun() {
+    if (!getenv(kFreshRunVariable)) return;
+    int result = 1;
+    {
+      LoggerImpl logger;
+      if (logger.SetLogManagerPath("fresh")) {
+        logger.InitLog("log", "fresh", 700);
+        logger.Log(300, "first run");
+        logger.StopLog();
+        result = 0;
+      }
+    }
+    _exit(result);
+  }
+} g_freshRun;
+
+TEST(LoggerFirstRun, CreatesOneLogFolderForBothLogs) {
+  const fs::path folder = fs::path(getenv("TQ_TEST_HOME")) / "fresh";
+  fs::create_directories(folder);
+  const fs::path program = folder / "logger_copy";
+  fs::copy_file("/proc/self/exe", program, fs::copy_options::overwrite_existing);
+  fs::permissions(program, fs::perms::owner_all);
+
+  const std::string libraryPath = "LD_LIBRARY_PATH=" + ExeFolder().string();
+  const std::string flag = std::string(kFreshRunVariable) + "=1";
+  std::vector<std::string> env;
+  for (char** e = environ; *e; ++e) env.push_back(*e);
+  env.push_back(libraryPath);
+  env.push_back(flag);
+  std::vector<char*> envp;
+  for (std::string& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string path = program.string();
+  char* argv[] = {path.data(), nullptr};
+  pid_t child = 0;
+  ASSERT_EQ(posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, envp.data()), 0);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+  std::vector<std::string> folders;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.is_directory()) folders.push_back(entry.path().filename().string());
+  ASSERT_EQ(folders.size(), 1u);
+  EXPECT_TRUE(strcasecmp(folders[0].c_str(), "log") == 0) << folders[0];
+  const fs::path logs = folder / folders[0];
+  EXPECT_TRUE(FileContains(logs / ("fresh_" + LogDate() + ".log"), "\"[INFO]\"first run"));
+  bool systemLogFound = false;
+  for (const auto& entry : fs::directory_iterator(logs))
+    if (entry.is_directory() && strcasecmp(entry.path().filename().c_str(), "System") == 0)
+      systemLogFound = FileContains(entry.path() / ("fresh_" + DateText("%04u%02u%02u") + ".log"), "LOG SYSTEM START");
+  EXPECT_TRUE(systemLogFound);
+}
+
+}  // namespace
