@@ -13,6 +13,10 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+// Inside a signal handler: the C library's own formatting into stack buffers, not the layer's
+// Windows-rule formatting (the formats below are the host's).
+#undef vsnprintf
+
 namespace {
 
 constexpr int kMaxFrames = 64;
@@ -41,7 +45,7 @@ class DumpWriter {
     }
   }
 
-  __attribute__((format(printf, 2, 3))) void print(const char* format, ...) {
+  __attribute__((format(__printf__, 2, 3))) void print(const char* format, ...) {
     char line[512];
     va_list args;
     va_start(args, format);

@@ -280,6 +280,13 @@ TEST_F(LoggerTest, LinesAfterStopLogAreRefused) {
   EXPECT_FALSE(fs::exists(LogFile(late)));
 }
 
+TEST(LoggerStop, ReturnsWhenNoWriterWillEverEmptyTheQueue) {
+  LoggerImpl logger;
+  logger.Log(300, "queued before any writer");
+  logger.StopLog();
+  EXPECT_FALSE(logger.IsRun());
+}
+
 TEST_F(LoggerTest, QueryTimerLogsSlowScopesWhateverTheLevelLimit) {
   Start(300);
   const std::string pid = std::to_string(getpid());
