@@ -49,7 +49,10 @@ LONG WINAPI OtherFilter(EXCEPTION_POINTERS*) { _exit(60); }
 void TouchBadAddress() { *reinterpret_cast<volatile int*>(0x18) = 1; }
 
 // The processor's divide fault itself, not the sanitizer's report of it.
-__attribute__((no_sanitize_undefined)) int Divide(volatile int a, volatile int b) { return a / b; }
+__attribute__((no_sanitize_undefined)) int Divide(int a, int b) {
+  volatile int dividend = a, divisor = b;
+  return dividend / divisor;
+}
 
 TEST(UnhandledExceptionFilter, ExecuteHandlerEndsTheProcessWithTheExceptionCode) {
   const int status = InChild([] {

@@ -64,7 +64,8 @@ bool LoadDumpSupport() {
     MessageBoxA(nullptr, "LOAD DBGHELP FAILE DbgHelp.dll", nullptr, MB_OK);
     return false;
   }
-  g_writeDump = reinterpret_cast<MINIDUMPWRITEDUMP>(GetProcAddress(g_dbgHelp, "MiniDumpWriteDump"));
+  g_writeDump = reinterpret_cast<MINIDUMPWRITEDUMP>(
+      reinterpret_cast<void (*)()>(GetProcAddress(g_dbgHelp, "MiniDumpWriteDump")));
   return g_writeDump != nullptr;
 }
 

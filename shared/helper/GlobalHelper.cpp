@@ -83,9 +83,9 @@ int GetDateInt(time_t t) {
     GetLocalTime(&now);
     return DateIntOf(now.wYear, now.wMonth, now.wDay);
   }
-  const tm* local = localtime(&t);
-  if (!local) return -1;
-  return DateIntOf(local->tm_year + 1900, local->tm_mon + 1, local->tm_mday);
+  tm local{};
+  if (localtime_s(&local, &t) != 0) return -1;
+  return DateIntOf(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
 int AddDaysToDateInt(int yyyymmdd, int days) {

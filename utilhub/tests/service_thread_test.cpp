@@ -135,10 +135,9 @@ TEST_F(LoggedTest, AThrowingRunStepIsLoggedAndTheLoopGoesOn) {
   worker.ConcludeThread(INFINITE);
   EXPECT_EQ(worker.concludes, 1);
   const std::string log = Logged();
+  const std::string line = "\"[ERROR]\"●OnEventThreadRun ERROR!●";
   size_t count = 0;
-  for (size_t at = log.find("\"[ERROR]\"●OnEventThreadRun ERROR!●"); at != std::string::npos;
-       at = log.find("●OnEventThreadRun ERROR!●", at + 1))
-    ++count;
+  for (size_t at = log.find(line); at != std::string::npos; at = log.find(line, at + line.size())) ++count;
   EXPECT_EQ(count, 2u);
 }
 
