@@ -94,7 +94,7 @@ LONG CServiceThread::PostThreadMessageA(UINT uMessage, WPARAM wParam, LPARAM lPa
                                 "CServiceThread::PostThreadMessageA", kLinePostNoHandle);
     return ERROR_INVALID_HANDLE;
   }
-  if (::PostThreadMessageA(m_uThreadID, uMessage, wParam, lParam)) return 0;
+  if (::PostThreadMessage(m_uThreadID, uMessage, wParam, lParam)) return 0;
   return static_cast<LONG>(GetLastError());
 }
 

@@ -33,7 +33,7 @@ void ApplicationName(char (&name)[MAX_PATH + 1]) {
 void ShowDumpFileFailure(const char* fileName) {
   char text[MAX_PATH + 64];
   snprintf(text, sizeof(text), "CREATE DUMP FILE FAILE: %u, %s", GetLastError(), fileName);
-  MessageBoxA(nullptr, text, nullptr, MB_OK);
+  MessageBox(nullptr, text, nullptr, MB_OK);
 }
 
 }  // namespace
@@ -61,7 +61,7 @@ bool LoadDumpSupport() {
   if (g_writeDump) return true;
   g_dbgHelp = LoadLibraryA("DbgHelp.dll");
   if (!g_dbgHelp) {
-    MessageBoxA(nullptr, "LOAD DBGHELP FAILE DbgHelp.dll", nullptr, MB_OK);
+    MessageBox(nullptr, "LOAD DBGHELP FAILE DbgHelp.dll", nullptr, MB_OK);
     return false;
   }
   g_writeDump = reinterpret_cast<MINIDUMPWRITEDUMP>(

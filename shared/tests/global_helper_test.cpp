@@ -246,7 +246,7 @@ TEST(GlobalHelperProcesses, KillsTheFirstProcessOfTheNameIgnoringCase) {
   pid_t child = 0;
   ASSERT_EQ(posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, environ), 0);
 
-  std::string upper = name;
+  std::string upper = name + ".exe";  // the snapshot names programs as Windows does
   for (char& c : upper) c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
   bool killed = false;
   for (int attempt = 0; attempt < 1000 && !killed; ++attempt) {  // until the child shows in the list

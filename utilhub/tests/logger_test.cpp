@@ -101,15 +101,22 @@ TEST_F(LoggerTest, WritesTaggedLinesUnderTheLevelLimitAfterOneBanner) {
   EXPECT_EQ(lines[6], kRule);
   EXPECT_EQ(CountOf(ReadFile(LogFile(name)), kBannerStart), 1u);
 
+  // The writer's own first line comes whenever the writer starts; the others keep their order.
   std::vector<std::string> texts;
-  for (const std::string& line : EntryLines(LogFile(name))) texts.push_back(EntryText(line));
-  ASSERT_EQ(texts.size(), 6u);
-  EXPECT_TRUE(std::regex_match(texts[0], std::regex(R"("\[INFO\]"Log Thread Started, Thread ID:\d+)"))) << texts[0];
-  EXPECT_EQ(texts[1], "\"[INFO]\"info 2 二");
-  EXPECT_EQ(texts[2], "\"[ERROR]\"error 1099511627776");
-  EXPECT_EQ(texts[3], "\"[FATAL]\"fatal");
-  EXPECT_EQ(texts[4], "\"[UNKNOWN:450]\"unknown level");
-  EXPECT_EQ(texts[5], "\"[INFO]\"☆☆☆☆☆====================END ☆☆☆☆☆ END==================☆☆☆☆☆");
+  int threadLines = 0;
+  for (const std::string& line : EntryLines(LogFile(name))) {
+    if (std::regex_match(EntryText(line), std::regex(R"("\[INFO\]"Log Thread Started, Thread ID:\d+)")))
+      ++threadLines;
+    else
+      texts.push_back(EntryText(line));
+  }
+  EXPECT_EQ(threadLines, 1);
+  ASSERT_EQ(texts.size(), 5u);
+  EXPECT_EQ(texts[0], "\"[INFO]\"info 2 二");
+  EXPECT_EQ(texts[1], "\"[ERROR]\"error 1099511627776");
+  EXPECT_EQ(texts[2], "\"[FATAL]\"fatal");
+  EXPECT_EQ(texts[3], "\"[UNKNOWN:450]\"unknown level");
+  EXPECT_EQ(texts[4], "\"[INFO]\"☆☆☆☆☆====================END ☆☆☆☆☆ END==================☆☆☆☆☆");
 }
 
 TEST_F(LoggerTest, LogNamesAreCleanedAndCut) {
