@@ -149,6 +149,40 @@ TEST_F(LoggedTest, PostingWithoutAThreadWritesItsAssertionLine) {
             std::string::npos);
 }
 
+// A worker that reads its thread's message queue.
+class Listener : public CServiceThread {
+ public:
+  std::atomic<WPARAM> wParam{0};
+  std::atomic<LPARAM> lParam{0};
+  ~Listener() override { ConcludeThread(INFINITE); }
+
+ protected:
+  bool OnEventThreadStrat() override {
+    MSG msg;
+    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);  // makes the queue before StartThread returns
+    return true;
+  }
+  bool OnEventThreadRun() override {
+    MSG msg;
+    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE) && msg.message == WM_USER + 1) {
+      wParam = msg.wParam;
+      lParam = msg.lParam;
+    }
+    Sleep(1);
+    return true;
+  }
+};
+
+TEST_F(LoggedTest, PostsToTheWorkersQueue) {
+  Listener listener;
+  ASSERT_TRUE(listener.StartThread());
+  EXPECT_EQ(listener.PostThreadMessageA(WM_USER + 1, 7, 9), 0);
+  ASSERT_TRUE(WaitUntil([&] { return listener.lParam == 9; }));
+  EXPECT_EQ(listener.wParam, 7u);
+  listener.ConcludeThread(INFINITE);
+  EXPECT_NE(listener.PostThreadMessageA(WM_USER + 1, 7, 9), 0);
+}
+
 // Whether another thread can enter the section now.
 bool SectionIsFree(CCriticalSection& section) {
   bool free = false;
