@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "pf/user.h"
+
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -23,7 +25,10 @@ constexpr char kSupportCheckVariable[] = "TQ_DUMP_SUPPORT_CHECK";
 // When started by the tests below, this program crashes (or checks dump support) before main.
 struct ChildRole {
   ChildRole() {
-    if (getenv(kSupportCheckVariable)) _exit(LoadDumpSupport() ? 0 : 3);
+    if (getenv(kSupportCheckVariable)) {
+      if (LoadDumpSupport()) _exit(pf::messageBoxCount() == 0 ? 0 : 4);
+      _exit(pf::lastMessageBox().text == "LOAD DBGHELP FAILE DbgHelp.dll" ? 3 : 5);
+    }
     const char* folder = getenv(kCrashFolderVariable);
     if (!folder) return;
     if (chdir(folder) != 0) _exit(90);
@@ -113,7 +118,7 @@ TEST(CrashDump, SupportNeedsDbgHelpBesideTheProgram) {
   const int status =
       RunChild(copy, {std::string(kSupportCheckVariable) + "=1", "LD_LIBRARY_PATH=" + libraries});
   ASSERT_TRUE(WIFEXITED(status)) << status;
-  EXPECT_EQ(WEXITSTATUS(status), 3);
+  EXPECT_EQ(WEXITSTATUS(status), 3) << "3: refused with its box";
 }
 
 }  // namespace
