@@ -317,9 +317,12 @@ std::string normalizeSystemPath(const std::string& path) {
   }
   flush();
   std::string result;
-  for (const std::string& component : kept) result += "\\" + component;
-  if (result.empty()) result = "\\";
-  if (!path.empty() && (path.back() == '\\' || path.back() == '/') && result != "\\") result += "\\";
+  for (const std::string& component : kept) {
+    result.push_back('\\');
+    result.append(component);
+  }
+  const bool trailingSeparator = !path.empty() && (path.back() == '\\' || path.back() == '/');
+  if (kept.empty() || trailingSeparator) result.push_back('\\');
   return result;
 }
 

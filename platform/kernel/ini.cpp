@@ -186,7 +186,10 @@ class IniFile {
 
   // Appends "[name]" at the end of the file and returns its section.
   std::pair<size_t, size_t> appendSection(std::string_view name) {
-    insertLine(lines_.size(), "[" + std::string(name) + "]");
+    std::string header(1, '[');
+    header.append(name);
+    header.push_back(']');
+    insertLine(lines_.size(), std::move(header));
     return {lines_.size() - 1, lines_.size()};
   }
 
