@@ -79,6 +79,11 @@ bool screenRectOf(HWND hwnd, RECT* out, bool client);
 bool isVisibleChain(HWND hwnd);  // the window and every parent are visible
 LRESULT defaultWindowField(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool* handled);
 
+// MFC's side: a CWnd being created takes the window before its first message; a destroyed
+// window leaves the handle map.
+void hookNewMfcWindow(HWND hwnd);
+void forgetMfcWindow(HWND hwnd);
+
 
 // Messages sent to a thread and the answer the sender waits for.
 struct Reply {

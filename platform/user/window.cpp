@@ -175,6 +175,7 @@ void removeWindow(HWND hwnd) {
       if (other->owner == hwnd) other->owner = nullptr;
   }
   forgetWindowInQueue(w->tid, hwnd);
+  forgetMfcWindow(hwnd);
 }
 
 void ncDestroyTree(HWND hwnd) {
@@ -512,6 +513,7 @@ HWND WINAPI CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowN
     linkLocked(*window, parent, topLevel);
   }
   HWND hwnd = window->hwnd;
+  hookNewMfcWindow(hwnd);
 
   CREATESTRUCT cs{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X, static_cast<LONG>(dwStyle),
                   lpWindowName, lpClassName, dwExStyle};
