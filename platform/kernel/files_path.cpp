@@ -90,6 +90,24 @@ SplitPath splitSystemPath(std::string_view path) {
   return split;
 }
 
+// Windows resolves "." and ".." by the text of the path, before it looks at the disk, so
+// "Missing\..\a.txt" is "a.txt". A ".." at the start of a relative path stays.
+void removeDotComponents(SplitPath& split) {
+  std::vector<std::string> kept;
+  for (std::string& component : split.components) {
+    if (component == ".") continue;
+    if (component == "..") {
+      if (!kept.empty() && kept.back() != "..") {
+        kept.pop_back();
+        continue;
+      }
+      if (split.absolute) continue;  // the root is its own parent
+    }
+    kept.push_back(std::move(component));
+  }
+  split.components = std::move(kept);
+}
+
 std::string joinHost(const std::string& base, const std::string& name) {
   if (base.empty()) return name;
   if (base.back() == '/') return base + name;
@@ -153,12 +171,9 @@ std::string hostPath(const char* windowsPath, bool forCreate) {
     return {};
   }
   SplitPath split = splitSystemPath(windowsPath);
+  removeDotComponents(split);
   std::string resolved = split.absolute ? "/" : "";
-  if (split.components.empty()) {
-    if (split.absolute) return resolved;
-    SetLastError(ERROR_PATH_NOT_FOUND);
-    return {};
-  }
+  if (split.components.empty()) return split.absolute ? resolved : ".";
   std::vector<std::string> names;
   std::string literal = resolved;
   for (const std::string& component : split.components) {
@@ -176,7 +191,7 @@ std::string hostPath(const char* windowsPath, bool forCreate) {
   for (size_t i = 0; i < names.size(); ++i) {
     const std::string& name = names[i];
     std::string exact = joinHost(resolved, name);
-    if (missing || name == "." || name == ".." || exists(exact)) {
+    if (missing || name == ".." || exists(exact)) {
       resolved = std::move(exact);
       continue;
     }

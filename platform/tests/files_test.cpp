@@ -67,7 +67,8 @@ TEST_F(FilesTest, HostPathMapsSeparatorsCaseAndGbkTrailBytes) {
       {"Data\\Sub\\File.TXT", "Data/Sub/File.TXT"},
       {"data\\sub\\file.txt", "Data/Sub/File.TXT"},
       {"DATA/SUB\\\\file.Txt", "Data/Sub/File.TXT"},
-      {".\\Data\\..\\data\\Sub", "./Data/../Data/Sub"},
+      {".\\Data\\..\\data\\Sub", "Data/Sub"},
+      {"Missing\\..\\DATA\\.\\sub", "Data/Sub"},  // dots go by the text, as on Windows
       {"x" + trail5c + "\\in.txt", "x" + trailUtf8 + "/in.txt"},
       {"中文\\名字.INI", utf8(u8"中文/名字.ini")},
       {"Data\\Sub\\Missing.txt", ""},
