@@ -3,6 +3,9 @@
 #include "TQEncrypt.h"
 
 #include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -21,6 +24,38 @@ void ApplicationName(char (&name)[64]) {
   lstrcpynA(name, start, sizeof(name));
   char* dot = std::strrchr(name, '.');
   if (dot) *dot = '\0';
+}
+
+char HexDigit(unsigned value) { return "0123456789ABCDEF"[value & 0x0F]; }
+
+int HexValue(char ch) {
+  if (ch >= '0' && ch <= '9') return ch - '0';
+  if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
+  return -1;
+}
+
+// Upper-case digits only, two per byte, as HexText writes them.
+bool ReadHexText(const char* text, std::vector<BYTE>& bytes) {
+  size_t length = std::strlen(text);
+  if (length == 0 || length % 2 != 0) return false;
+  bytes.resize(length / 2);
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    int high = HexValue(text[2 * i]);
+    int low = HexValue(text[2 * i + 1]);
+    if (high < 0 || low < 0) return false;
+    bytes[i] = static_cast<BYTE>(high << 4 | low);
+  }
+  return true;
+}
+
+std::string HexText(const BYTE* bytes, DWORD size) {
+  std::string text;
+  text.reserve(size * 2);
+  for (DWORD i = 0; i < size; ++i) {
+    text += HexDigit(bytes[i] >> 4);
+    text += HexDigit(bytes[i]);
+  }
+  return text;
 }
 
 }  // namespace
@@ -103,6 +138,17 @@ bool CTQRegKey::WriteEncryptString(LPCSTR pszName, LPCSTR pszString) {
   return WriteString(pszName, scrambled);
 }
 
+bool CTQRegKey::WriteProtectString(LPCSTR pszName, LPCSTR pszString) {
+  if (pszString[0] == '\0') return WriteString(pszName, "");
+  DATA_BLOB plain = {static_cast<DWORD>(std::strlen(pszString)), reinterpret_cast<BYTE*>(const_cast<char*>(pszString))};
+  DATA_BLOB protectedData = {0, nullptr};
+  if (!CryptProtectData(&plain, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &protectedData)) return false;
+  std::string text = HexText(protectedData.pbData, protectedData.cbData);
+  LocalFree(protectedData.pbData);
+  if (text.size() >= kScrambledLimit) return false;  // would not read back
+  return WriteString(pszName, text.c_str());
+}
+
 bool CTQRegKey::WriteBinary(LPCSTR pszName, const void* pData, DWORD dwSize) {
   return RegSetValueExA(m_hRegKey, pszName, 0, REG_BINARY, static_cast<const BYTE*>(pData), dwSize) == ERROR_SUCCESS;
 }
@@ -154,6 +200,28 @@ DWORD CTQRegKey::GetEncryptString(LPCSTR pszName, LPSTR pszString, UINT uMaxCoun
   WORD outputSize = static_cast<WORD>(uMaxCount > 0xFFFF ? 0xFFFF : uMaxCount);
   if (!CTQEncrypt::XorCrevasse(scrambled, pszString, outputSize)) return 0;
   return static_cast<DWORD>(std::strlen(pszString));
+}
+
+bool CTQRegKey::GetProtectString(LPCSTR pszName, LPSTR pszString, UINT uMaxCount) {
+  if (uMaxCount == 0) return false;
+  pszString[0] = '\0';
+  char stored[kScrambledLimit] = "";
+  if (GetString(pszName, stored, sizeof(stored)) == 0) return false;
+  std::vector<BYTE> bytes;
+  if (!ReadHexText(stored, bytes) || !PlatformIsProtectedData(bytes.data(), static_cast<DWORD>(bytes.size()))) {
+    return false;
+  }
+  DATA_BLOB protectedData = {static_cast<DWORD>(bytes.size()), bytes.data()};
+  DATA_BLOB plain = {0, nullptr};
+  if (!CryptUnprotectData(&protectedData, nullptr, nullptr, nullptr, nullptr, CRYPTPROTECT_UI_FORBIDDEN, &plain)) {
+    return true;
+  }
+  DWORD length = plain.cbData < uMaxCount - 1 ? plain.cbData : uMaxCount - 1;
+  std::memcpy(pszString, plain.pbData, length);
+  pszString[length] = '\0';
+  std::memset(plain.pbData, 0, plain.cbData);
+  LocalFree(plain.pbData);
+  return true;
 }
 
 bool CTQRegKey::DeleteValue(LPCSTR pszName) { return RegDeleteValueA(m_hRegKey, pszName) == ERROR_SUCCESS; }

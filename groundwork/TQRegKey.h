@@ -34,6 +34,9 @@ class CTQRegKey {
   // Stores the scrambled text; a text too long to scramble leaves the stored value as it was.
   bool WriteEncryptString(LPCSTR pszName, LPCSTR pszString);
   bool WriteBinary(LPCSTR pszName, const void* pData, DWORD dwSize);
+  // Stores the text protected for the current user, as hexadecimal digits of the protected
+  // bytes; an empty text is stored as an empty string.
+  bool WriteProtectString(LPCSTR pszName, LPCSTR pszString);
 
   // The value when it exists with the asked type, else the default, 0 or an empty text.
   DWORD GetValue(LPCSTR pszName, DWORD dwDefValue);
@@ -41,6 +44,9 @@ class CTQRegKey {
   DWORD GetBinary(LPCSTR pszName, void* pData, DWORD dwMaxSize);
   // The length of the unscrambled text, 0 when missing or not in scrambled form.
   DWORD GetEncryptString(LPCSTR pszName, LPSTR pszString, UINT uMaxCount);
+  // True when the value is in the form WriteProtectString gives; the text is then the value
+  // turned back (cut to fit), or empty when this user cannot turn it back.
+  bool GetProtectString(LPCSTR pszName, LPSTR pszString, UINT uMaxCount);
 
   bool DeleteValue(LPCSTR pszName);
   // Deletes the sub-key of the open key with everything below it.
