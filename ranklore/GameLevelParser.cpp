@@ -1,0 +1,283 @@
+#include "GameLevelParser.h"
+
+#include "TQService.h"
+
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+namespace {
+
+struct tagDefaultLevel {
+  LONG lLevelScore;
+  const char* pszLevelName;
+};
+
+const tagDefaultLevel g_DefaultLevel[] = {
+    {0, "务农"},          {2000, "佃户"},        {4000, "雇工"},       {8000, "作坊主"},
+    {20000, "农场主"},    {40000, "地主"},       {80000, "大地主"},    {150000, "财主"},
+    {300000, "富翁"},     {500000, "大富翁"},    {1000000, "小财神"},  {2000000, "大财神"},
+    {5000000, "赌棍"},    {10000000, "赌侠"},    {50000000, "赌王"},   {100000000, "赌圣"},
+    {500000000, "赌神"},  {1000000000, "职业赌神"},
+};
+
+constexpr char kLevelSection[] = "LevelDescribe";
+constexpr size_t kLevelNameBytes = LEVEL_NAME_LEN - 1;
+
+// The length of at most cbMaxLength bytes of a GBK text that ends on a character boundary.
+size_t CharBoundaryLength(LPCSTR pszText, size_t cbLength, size_t cbMaxLength) {
+  size_t cbUsed = 0;
+  while (cbUsed < cbLength && cbUsed < cbMaxLength) {
+    BYTE cbByte = static_cast<BYTE>(pszText[cbUsed]);
+    size_t cbChar = (cbByte >= 0x81 && cbByte <= 0xFE && cbUsed + 1 < cbLength) ? 2 : 1;
+    if (cbUsed + cbChar > cbMaxLength) break;
+    cbUsed += cbChar;
+  }
+  return cbUsed;
+}
+
+void CopyLevelName(char szTarget[LEVEL_NAME_LEN], LPCSTR pszName, size_t cbNameLength) {
+  size_t cbLength = CharBoundaryLength(pszName, cbNameLength, kLevelNameBytes);
+  std::memcpy(szTarget, pszName, cbLength);
+  std::memset(szTarget + cbLength, 0, LEVEL_NAME_LEN - cbLength);
+}
+
+// A kind directory comes from the server list: only a plain folder name is used.
+bool IsPlainFolderName(LPCSTR pszName) {
+  if (pszName == nullptr || pszName[0] == 0) return false;
+  if (std::strcmp(pszName, ".") == 0 || std::strcmp(pszName, "..") == 0) return false;
+  for (const char* p = pszName; *p != 0; ++p) {
+    BYTE cbByte = static_cast<BYTE>(*p);
+    if (cbByte >= 0x81 && cbByte <= 0xFE && p[1] != 0) {
+      ++p;  // a trail byte may look like a separator
+      continue;
+    }
+    if (*p == '\\' || *p == '/' || *p == ':') return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+//////////////////////////////////////////////////////////////////////////////////////////////////
+// Level parser
+
+namespace {
+class CLevelDescribeStorage {
+ public:
+  ~CLevelDescribeStorage() {
+    for (INT_PTR i = 0; i < m_Items.GetCount(); ++i) delete m_Items[i];
+  }
+  CLevelDescribeArray m_Items;
+};
+}  // namespace
+
+CLevelDescribeArray& CGameLevelParser::LevelDescribeStorage() {
+  static CLevelDescribeStorage Storage;
+  return Storage.m_Items;
+}
+
+CGameLevelParser::CGameLevelParser() { std::memset(m_szKindName, 0, sizeof(m_szKindName)); }
+
+CGameLevelParser::~CGameLevelParser() {
+  LevelDescribeStorage().Append(m_LevelDescribeActive);
+  m_LevelDescribeActive.FreeMemory();
+}
+
+void* CGameLevelParser::QueryInterface(const GUID& Guid, DWORD dwQueryVer) {
+  QUERYINTERFACE(IGameLevelParser, Guid, dwQueryVer);
+  QUERYINTERFACE_IUNKNOWNEX(IGameLevelParser, Guid, dwQueryVer);
+  return nullptr;
+}
+
+void CGameLevelParser::SetKindName(LPCSTR pszKindName) {
+  if (pszKindName == nullptr) pszKindName = "";
+  lstrcpynA(m_szKindName, pszKindName, sizeof(m_szKindName));
+}
+
+tagLevelDescribe* CGameLevelParser::CreateLevelDescribe() {
+  CLevelDescribeArray& Storage = LevelDescribeStorage();
+  INT_PTR nCount = Storage.GetCount();
+  if (nCount > 0) {
+    tagLevelDescribe* pLevelDescribe = Storage[nCount - 1];
+    Storage.RemoveAt(nCount - 1);
+    return pLevelDescribe;
+  }
+  return new (std::nothrow) tagLevelDescribe;
+}
+
+bool CGameLevelParser::AppendLevelDescribe(LONG lLevelScore, LPCSTR pszLevelName, size_t cbNameLength) {
+  tagLevelDescribe* pLevelDescribe = CreateLevelDescribe();
+  if (pLevelDescribe == nullptr) return false;
+  pLevelDescribe->lLevelScore = lLevelScore;
+  CopyLevelName(pLevelDescribe->szLevelName, pszLevelName, cbNameLength);
+  m_LevelDescribeActive.Add(pLevelDescribe);
+  return true;
+}
+
+LPCSTR CGameLevelParser::GetDefaultLevel(LONGLONG lScore) {
+  for (INT_PTR i = _countof(g_DefaultLevel) - 1; i > 0; --i)
+    if (lScore >= g_DefaultLevel[i].lLevelScore) return g_DefaultLevel[i].pszLevelName;
+  return g_DefaultLevel[0].pszLevelName;
+}
+
+LPCSTR CGameLevelParser::GetLevelDescribe(IClientUserItem* pIClientUserItem) {
+  return GetLevelDescribe(pIClientUserItem->GetUserScore());
+}
+
+LPCSTR CGameLevelParser::GetLevelDescribe(LONGLONG lScore) {
+  INT_PTR nCount = m_LevelDescribeActive.GetCount();
+  if (nCount == 0) return GetDefaultLevel(lScore);
+  for (INT_PTR i = nCount - 1; i >= 0; --i)
+    if (lScore >= m_LevelDescribeActive[i]->lLevelScore) return m_LevelDescribeActive[i]->szLevelName;
+  return m_LevelDescribeActive[0]->szLevelName;
+}
+
+WORD CGameLevelParser::GetGameLevelItem(tagLevelItem LevelItem[], WORD wMaxCount) {
+  INT_PTR nCount = m_LevelDescribeActive.GetCount();
+  if (wMaxCount < nCount) return 0;
+  for (INT_PTR i = 0; i < nCount; ++i) {
+    const tagLevelDescribe* pLevelDescribe = m_LevelDescribeActive[i];
+    LevelItem[i].lLevelScore = pLevelDescribe->lLevelScore;
+    CopyLevelName(LevelItem[i].szLevelName, pLevelDescribe->szLevelName,
+                  strnlen(pLevelDescribe->szLevelName, LEVEL_NAME_LEN));
+  }
+  return static_cast<WORD>(nCount);
+}
+
+bool CGameLevelParser::SetGameLevelItem(const tagLevelItem LevelItem[], WORD wItemCount) {
+  if (!m_LevelDescribeActive.IsEmpty()) return false;
+  for (WORD i = 0; i < wItemCount; ++i) {
+    if (!AppendLevelDescribe(LevelItem[i].lLevelScore, LevelItem[i].szLevelName,
+                             strnlen(LevelItem[i].szLevelName, LEVEL_NAME_LEN)))
+      return false;
+  }
+  return !m_LevelDescribeActive.IsEmpty();
+}
+
+bool CGameLevelParser::LoadGameLevelItem(LPCSTR pszKindName, LPCSTR pszDirectory, WORD wGameType) {
+  if (!m_LevelDescribeActive.IsEmpty()) return false;
+  SetKindName(pszKindName);
+  char szWorkDirectory[MAX_PATH] = {};
+  CTQService::GetWorkDirectory(szWorkDirectory, sizeof(szWorkDirectory));
+  bool bKindFolder = IsPlainFolderName(pszDirectory);
+  char szFilePath[MAX_PATH * 2] = {};
+
+  if (wGameType == 2) {
+    if (bKindFolder) {
+      std::snprintf(szFilePath, sizeof(szFilePath), "%s\\%s\\GoldGameLevel.ini", szWorkDirectory, pszDirectory);
+      LoadGameLevelItem(szFilePath);
+    }
+    if (m_LevelDescribeActive.IsEmpty()) {
+      std::snprintf(szFilePath, sizeof(szFilePath), "%s\\GoldGameLevel.ini", szWorkDirectory);
+      LoadGameLevelItem(szFilePath);
+    }
+    if (m_LevelDescribeActive.IsEmpty()) LoadDefaultGameLevelItem();
+  }
+  if ((wGameType & 0x0D) != 0 && bKindFolder) {
+    std::snprintf(szFilePath, sizeof(szFilePath), "%s\\%s\\GameLevel.ini", szWorkDirectory, pszDirectory);
+    LoadGameLevelItem(szFilePath);
+  }
+  return !m_LevelDescribeActive.IsEmpty();
+}
+
+// A value is a name, a comma and a score ("雇工,4000"). The name is at most 15 bytes after the
+// leading blanks; the score is the first run of digits after where the name stopped, and a
+// byte of 0x80 or above ends the search for it.
+bool CGameLevelParser::LoadGameLevelItem(LPCSTR pszFilePath) {
+  for (int nItem = 1;; ++nItem) {
+    char szKeyName[32];
+    std::snprintf(szKeyName, sizeof(szKeyName), "LevelItem%d", nItem);
+    char szValue[256] = {};
+    GetPrivateProfileStringA(kLevelSection, szKeyName, "", szValue, sizeof(szValue), pszFilePath);
+    if (szValue[0] == 0) return true;
+
+    const char* pszRead = szValue;
+    while (*pszRead == ' ') ++pszRead;
+    const char* pszName = pszRead;
+    while (*pszRead != 0 && *pszRead != ',' && static_cast<size_t>(pszRead - pszName) < kLevelNameBytes) ++pszRead;
+    size_t cbNameLength = static_cast<size_t>(pszRead - pszName);
+
+    while (*pszRead != 0 && static_cast<BYTE>(*pszRead) < 0x80 && (*pszRead < '0' || *pszRead > '9')) ++pszRead;
+    LONGLONG lScore = 0;
+    for (; *pszRead >= '0' && *pszRead <= '9'; ++pszRead) {
+      lScore = lScore * 10 + (*pszRead - '0');
+      if (lScore > 0x7FFFFFFF) lScore = 0x7FFFFFFF;
+    }
+    if (!AppendLevelDescribe(static_cast<LONG>(lScore), pszName, cbNameLength)) return false;
+  }
+}
+
+bool CGameLevelParser::LoadDefaultGameLevelItem() {
+  for (const tagDefaultLevel& DefaultLevel : g_DefaultLevel)
+    if (!AppendLevelDescribe(DefaultLevel.lLevelScore, DefaultLevel.pszLevelName, std::strlen(DefaultLevel.pszLevelName)))
+      return false;
+  return true;
+}
+
+WORD CGameLevelParser::GetGameLevel(LONGLONG lScore) {
+  WORD wLevel = 0;
+  for (INT_PTR i = 0; i < m_LevelDescribeActive.GetCount(); ++i)
+    if (lScore >= m_LevelDescribeActive[i]->lLevelScore) wLevel = static_cast<WORD>(i);
+  return wLevel > kMaxGameLevel ? kMaxGameLevel : wLevel;
+}
+
+//////////////////////////////////////////////////////////////////////////////////////////////////
+// Level names
+
+CGameLevelName::CGameLevelName() { std::memset(m_szKindName, 0, sizeof(m_szKindName)); }
+
+void* CGameLevelName::QueryInterface(const GUID& Guid, DWORD dwQueryVer) {
+  QUERYINTERFACE(IGameLevelName, Guid, dwQueryVer);
+  QUERYINTERFACE_IUNKNOWNEX(IGameLevelName, Guid, dwQueryVer);
+  return nullptr;
+}
+
+void CGameLevelName::SetKindName(LPCSTR pszKindName) {
+  if (pszKindName == nullptr) pszKindName = "";
+  lstrcpynA(m_szKindName, pszKindName, sizeof(m_szKindName));
+}
+
+const tagUserLevel* CGameLevelName::GetUserLevel(DWORD dwExperience) {
+  for (INT_PTR i = m_UserLevelArray.GetCount() - 1; i >= 0; --i)
+    if (m_UserLevelArray[i].dwExperience <= dwExperience) return &m_UserLevelArray[i];
+  return nullptr;
+}
+
+const tagUserLevel* CGameLevelName::GetLevelIndex(int nIndex) {
+  if (nIndex < 0 || nIndex >= m_UserLevelArray.GetCount()) return nullptr;
+  return &m_UserLevelArray[nIndex];
+}
+
+LPCSTR CGameLevelName::GetLevelName(DWORD dwExperience) {
+  const tagUserLevel* pUserLevel = GetUserLevel(dwExperience);
+  return pUserLevel != nullptr ? pUserLevel->szLevelName : "";
+}
+
+float CGameLevelName::GetLevelUpRatio(DWORD dwExperience) {
+  INT_PTR nCount = m_UserLevelArray.GetCount();
+  if (nCount == 0) return 0.0f;
+  if (dwExperience < m_UserLevelArray[0].dwExperience)
+    return static_cast<float>(static_cast<double>(dwExperience) / m_UserLevelArray[0].dwExperience);
+  INT_PTR nLevel = 0;
+  for (INT_PTR i = 0; i < nCount; ++i)
+    if (m_UserLevelArray[i].dwExperience <= dwExperience) nLevel = i;
+  if (nLevel == nCount - 1) return 1.0f;
+  DWORD dwGained = dwExperience - m_UserLevelArray[nLevel].dwExperience;
+  DWORD dwSpan = m_UserLevelArray[nLevel + 1].dwExperience - m_UserLevelArray[nLevel].dwExperience;
+  if (dwSpan == 0) return 1.0f;
+  return static_cast<float>(static_cast<double>(dwGained) / dwSpan);
+}
+
+bool CGameLevelName::SetGameLevelItem(const tagUserLevel UserLevel[], WORD wItemCount) {
+  if (!m_UserLevelArray.IsEmpty()) return false;
+  for (WORD i = 0; i < wItemCount; ++i) m_UserLevelArray.Add(UserLevel[i]);
+  return !m_UserLevelArray.IsEmpty();
+}
+
+int CGameLevelName::GetGameLevelItem(tagUserLevel UserLevel[], WORD wMaxCount) {
+  INT_PTR nCount = m_UserLevelArray.GetCount();
+  if (wMaxCount < nCount) return 0;
+  for (INT_PTR i = 0; i < nCount; ++i) UserLevel[i] = m_UserLevelArray[i];
+  return static_cast<int>(nCount);
+}
