@@ -36,8 +36,11 @@ size_t CharBoundaryLength(LPCSTR pszText, size_t cbLength, size_t cbMaxLength) {
   return cbUsed;
 }
 
+// Copies the first cbNameLength bytes of a name (at most 15), ending on a character boundary of
+// the whole text, which may go on after them.
 void CopyLevelName(char szTarget[LEVEL_NAME_LEN], LPCSTR pszName, size_t cbNameLength) {
-  size_t cbLength = CharBoundaryLength(pszName, cbNameLength, kLevelNameBytes);
+  size_t cbLength = CharBoundaryLength(pszName, strnlen(pszName, LEVEL_NAME_LEN),
+                                       cbNameLength < kLevelNameBytes ? cbNameLength : kLevelNameBytes);
   std::memcpy(szTarget, pszName, cbLength);
   std::memset(szTarget + cbLength, 0, LEVEL_NAME_LEN - cbLength);
 }
