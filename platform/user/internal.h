@@ -192,6 +192,8 @@ void wakeIoThread();
 constexpr uint64_t kConnectTimeoutMs = 21000;  // on the layer's clock, as Windows gives up
 void watchSocket(int fd, HWND hwnd, UINT msg, long events);
 void socketConnecting(int fd);  // a non-blocking connect is under way
+void socketListening(int fd);
+void inheritWatch(int listener, int accepted);  // an accepted socket reports as its listener
 void unwatchSocket(int fd);
 void rearmSocket(int fd, long events);  // the caller read, accepted or hit a full send buffer
 int wsaErrorFromErrno(int error);

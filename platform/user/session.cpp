@@ -90,6 +90,7 @@ struct Watch {
   bool writeArmed = false;
   bool acceptArmed = true;
   bool listening = false;
+  bool active = false;    // connected or listening: there is something to watch
   bool finished = false;  // closed or failed: nothing more to report
 };
 
@@ -425,6 +426,7 @@ void serveWatch(int fd, Watch& w, short revents) {
       return;
     }
     w.writeArmed = true;
+    w.active = true;
     return;
   }
   if (w.listening) {
@@ -492,7 +494,7 @@ void ioLoop() {
         if (w.connecting) {
           events = POLLOUT;
           timeout = 50;  // the clock can be moved forward under a pending connect
-        } else if (!w.finished) {
+        } else if (w.active && !w.finished) {
           if (w.listening ? w.acceptArmed : w.readArmed) events |= POLLIN;
           if (w.writeArmed) events |= POLLOUT;
         }
@@ -860,12 +862,14 @@ void watchSocket(int fd, HWND hwnd, UINT msg, long events) {
       int accepting = 0;
       socklen_t len = sizeof(accepting);
       w.listening = getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &len) == 0 && accepting;
+      w.active = w.listening;
       sockaddr_storage peer{};
       socklen_t peerLen = sizeof(peer);
       if (!w.connecting && ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) == 0) {
         // Already connected: Windows reports that writing is possible at once.
         w.writeArmed = true;
         w.readArmed = true;
+        w.active = true;
       }
       s.watches[fd] = w;
     }
@@ -882,6 +886,36 @@ void socketConnecting(int fd) {
     it->second.connecting = true;
     it->second.finished = false;
     it->second.deadline = pf::clockTickMs() + kConnectTimeoutMs;
+  }
+  wakeIoThread();
+}
+
+void socketListening(int fd) {
+  Session& s = session();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.watches.find(fd);
+    if (it == s.watches.end()) return;
+    it->second.listening = true;
+    it->second.active = true;
+    it->second.acceptArmed = true;
+  }
+  wakeIoThread();
+}
+
+void inheritWatch(int listener, int accepted) {
+  Session& s = session();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.watches.find(listener);
+    if (it == s.watches.end()) return;
+    Watch w;
+    w.hwnd = it->second.hwnd;
+    w.msg = it->second.msg;
+    w.events = it->second.events;
+    w.active = true;
+    w.writeArmed = true;
+    s.watches[accepted] = w;
   }
   wakeIoThread();
 }

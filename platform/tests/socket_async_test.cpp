@@ -1,0 +1,214 @@
+// Winsock on loopback: WSAAsyncSelect notifications as window messages, connect results with
+// Winsock numbers, the connect time-out on the layer's clock, names and addresses.
+#include <winsock2.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "pf/kernel.h"
+#include "pf/user.h"
+
+namespace {
+
+constexpr UINT kSocketMessage = WM_USER + 100;
+
+struct Event {
+  SOCKET socket;
+  WORD event;
+  WORD error;
+};
+std::vector<Event> g_events;
+std::string g_read;
+
+LRESULT CALLBACK SocketProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg != kSocketMessage) return DefWindowProc(hwnd, msg, wParam, lParam);
+  SOCKET s = static_cast<SOCKET>(wParam);
+  g_events.push_back({s, WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam)});
+  if (WSAGETSELECTEVENT(lParam) == FD_READ) {
+    char buffer[4096];
+    int n = recv(s, buffer, sizeof(buffer), 0);
+    if (n > 0) g_read.append(buffer, static_cast<size_t>(n));
+  }
+  return 0;
+}
+
+sockaddr_in loopback(USHORT port) {
+  sockaddr_in a{};
+  a.sin_family = AF_INET;
+  a.sin_port = htons(port);
+  a.sin_addr.s_addr = inet_addr("127.0.0.1");
+  return a;
+}
+
+class Sockets : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    g_events.clear();
+    g_read.clear();
+    WSADATA data{};
+    ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = SocketProc;
+    wc.lpszClassName = "TqSockets";
+    RegisterClass(&wc);
+    hwnd_ = CreateWindowEx(0, "TqSockets", "", WS_CHILD, 0, 0, 0, 0, GetDesktopWindow(), nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd_, nullptr);
+  }
+  void TearDown() override {
+    DestroyWindow(hwnd_);
+    WSACleanup();
+  }
+
+  // A listening socket on 127.0.0.1 and its port.
+  SOCKET listener(USHORT* port, int backlog = 5) {
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    sockaddr_in a = loopback(0);
+    EXPECT_EQ(bind(s, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+    EXPECT_EQ(listen(s, backlog), 0);
+    int length = sizeof(a);
+    getsockname(s, reinterpret_cast<sockaddr*>(&a), &length);
+    *port = ntohs(a.sin_port);
+    return s;
+  }
+
+  SOCKET asyncConnect(USHORT port) {
+    SOCKET s = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+    EXPECT_EQ(WSAAsyncSelect(s, hwnd_, kSocketMessage, FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE), 0);
+    sockaddr_in a = loopback(port);
+    int r = connect(s, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+    if (r == SOCKET_ERROR) {
+      EXPECT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+    }
+    return s;
+  }
+
+  // Pumps until `count` notifications came; bounded so that a fault fails instead of hanging.
+  bool pumpForEvents(size_t count) {
+    for (int i = 0; i < 500 && g_events.size() < count; ++i) {
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+      pf::pumpUntilIdle();
+    }
+    return g_events.size() >= count;
+  }
+
+  std::vector<WORD> events() const {
+    std::vector<WORD> out;
+    for (const auto& e : g_events) out.push_back(e.event);
+    return out;
+  }
+
+  HWND hwnd_ = nullptr;
+};
+
+TEST_F(Sockets, ConnectWriteReadAndCloseArriveAsMessages) {
+  USHORT port = 0;
+  SOCKET server = listener(&port);
+  SOCKET client = asyncConnect(port);
+  ASSERT_TRUE(pumpForEvents(2));
+  EXPECT_EQ(events(), (std::vector<WORD>{FD_CONNECT, FD_WRITE}));
+  EXPECT_EQ(g_events[0].error, 0);
+  EXPECT_EQ(g_events[0].socket, client);
+  SOCKET peer = accept(server, nullptr, nullptr);
+  ASSERT_NE(peer, INVALID_SOCKET);
+  EXPECT_EQ(send(client, "ping", 4, 0), 4);
+  char buffer[8] = {};
+  EXPECT_EQ(recv(peer, buffer, sizeof(buffer), 0), 4);
+  EXPECT_STREQ(buffer, "ping");
+  EXPECT_EQ(send(peer, "hello", 5, 0), 5);
+  ASSERT_TRUE(pumpForEvents(3));
+  EXPECT_EQ(g_events[2].event, FD_READ);
+  EXPECT_EQ(g_read, "hello");
+  closesocket(peer);
+  ASSERT_TRUE(pumpForEvents(4));
+  EXPECT_EQ(g_events.back().event, FD_CLOSE);
+  EXPECT_EQ(g_events.back().error, 0);
+  pf::pumpUntilIdle();
+  EXPECT_EQ(g_events.size(), 4u);  // one close, no more reads after it
+  closesocket(client);
+  closesocket(server);
+}
+
+TEST_F(Sockets, ARefusedConnectReports10061) {
+  USHORT port = 0;
+  SOCKET probe = listener(&port);
+  closesocket(probe);  // nothing listens on that port any more
+  SOCKET client = asyncConnect(port);
+  ASSERT_TRUE(pumpForEvents(1));
+  EXPECT_EQ(g_events[0].event, FD_CONNECT);
+  EXPECT_EQ(g_events[0].error, WSAECONNREFUSED);
+  closesocket(client);
+  // A blocking connect reports the same number through WSAGetLastError.
+  SOCKET blocking = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = loopback(port);
+  EXPECT_EQ(connect(blocking, reinterpret_cast<sockaddr*>(&a), sizeof(a)), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAECONNREFUSED);
+  closesocket(blocking);
+}
+
+TEST_F(Sockets, AConnectNobodyAnswersTimesOutOnTheLayersClock) {
+  USHORT port = 0;
+  SOCKET server = listener(&port, 0);
+  SOCKET filler = socket(AF_INET, SOCK_STREAM, 0);  // takes the only place in the backlog
+  sockaddr_in a = loopback(port);
+  ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+  SOCKET client = asyncConnect(port);
+  pf::pumpUntilIdle();
+  EXPECT_TRUE(g_events.empty());
+  pf::advanceClock(21000);
+  ASSERT_TRUE(pumpForEvents(1));
+  EXPECT_EQ(g_events[0].event, FD_CONNECT);
+  EXPECT_EQ(g_events[0].error, WSAETIMEDOUT);
+  closesocket(client);
+  closesocket(filler);
+  closesocket(server);
+}
+
+TEST_F(Sockets, AcceptNotificationsAndAcceptedSocketsReportToTheSameWindow) {
+  USHORT port = 0;
+  SOCKET server = listener(&port);
+  ASSERT_EQ(WSAAsyncSelect(server, hwnd_, kSocketMessage, FD_ACCEPT | FD_READ | FD_CLOSE), 0);
+  SOCKET client = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in a = loopback(port);
+  ASSERT_EQ(connect(client, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+  ASSERT_TRUE(pumpForEvents(1));
+  EXPECT_EQ(g_events[0].event, FD_ACCEPT);
+  sockaddr_in from{};
+  int length = sizeof(from);
+  SOCKET peer = accept(server, reinterpret_cast<sockaddr*>(&from), &length);
+  ASSERT_NE(peer, INVALID_SOCKET);
+  EXPECT_STREQ(inet_ntoa(from.sin_addr), "127.0.0.1");
+  EXPECT_EQ(send(client, "abc", 3, 0), 3);
+  ASSERT_TRUE(pumpForEvents(2));
+  EXPECT_EQ(g_events[1].socket, peer);
+  EXPECT_EQ(g_events[1].event, FD_READ);
+  EXPECT_EQ(g_read, "abc");
+  closesocket(peer);
+  closesocket(client);
+  closesocket(server);
+}
+
+TEST_F(Sockets, AddressesAndNames) {
+  struct Case {
+    const char* text;
+    ULONG expected;
+  } cases[] = {{"127.0.0.1", htonl(0x7f000001)}, {"10.1.2.3", htonl(0x0a010203)}, {"1.2.3", htonl(0x01020003)},
+               {"256.1.1.1", INADDR_NONE},       {"1.2.3.4.5", INADDR_NONE},       {"abc", INADDR_NONE},
+               {"", INADDR_NONE}};
+  for (const Case& c : cases) EXPECT_EQ(inet_addr(c.text), c.expected) << c.text;
+  hostent* h = gethostbyname("localhost");
+  ASSERT_NE(h, nullptr);
+  EXPECT_EQ(h->h_length, 4);
+  in_addr first{};
+  std::memcpy(&first, h->h_addr, 4);
+  EXPECT_STREQ(inet_ntoa(first), "127.0.0.1");
+  EXPECT_EQ(gethostbyname(""), nullptr);
+  EXPECT_EQ(WSAGetLastError(), WSAHOST_NOT_FOUND);
+  char name[256];
+  EXPECT_EQ(gethostname(name, static_cast<int>(sizeof(name))), 0);
+  EXPECT_EQ(closesocket(INVALID_SOCKET), SOCKET_ERROR);
+  EXPECT_EQ(WSAGetLastError(), WSAENOTSOCK);
+}
+
+}  // namespace
