@@ -140,6 +140,16 @@ void StopPeer(tagBenchLink& Link) {
 
 std::vector<BYTE> Body() { return std::vector<BYTE>(BODY_SIZE, 0x5A); }
 
+// Both processes run each path a while before anything is measured.
+void WarmUp(tagBenchLink& Link) {
+  std::vector<BYTE> Data = Body();
+  COPYDATASTRUCT CopyData = {IPC_IDENTIFIER_DATA, BODY_SIZE, Data.data()};
+  for (int i = 0; i < 2000; i++) {
+    SendMessage(Link.hWndPeerRaw, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&CopyData));
+    Link.Crosslink->SendCommand(Link.hWndPeerLink, MDM_BENCH, SUB_PACKET, Data.data(), BODY_SIZE);
+  }
+}
+
 double SecondsSince(std::chrono::steady_clock::time_point Start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
@@ -211,6 +221,7 @@ int main(int argc, char** argv) {
   tagBenchLink Link;
   if (!StartPeer(Link)) return 1;
   g_pLink = &Link;
+  WarmUp(Link);
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
