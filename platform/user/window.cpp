@@ -951,7 +951,11 @@ WORD WINAPI GetWindowWord(HWND hWnd, int nIndex) {
 
 namespace {
 std::string propKey(LPCSTR name) {
-  if (IS_INTRESOURCE(name)) return "#" + std::to_string(reinterpret_cast<uintptr_t>(name));
+  if (IS_INTRESOURCE(name)) {
+    std::string key(1, '#');
+    key.append(std::to_string(reinterpret_cast<uintptr_t>(name)));
+    return key;
+  }
   return lowerName(name);
 }
 }  // namespace

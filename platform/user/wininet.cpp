@@ -237,7 +237,7 @@ BOOL WINAPI InternetCanonicalizeUrl(LPCSTR lpszUrl, LPSTR lpszBuffer, LPDWORD lp
   std::string path(p.path);
   if (extra.empty())
     while (!path.empty() && (path.back() == ' ' || path.back() == '\t')) path.pop_back();
-  if (path.empty() && !head.empty() && head.find("//") != std::string_view::npos) path = "/";
+  if (path.empty() && head.find("//") != std::string_view::npos) path.assign(1, '/');
   if (!(dwFlags & ICU_NO_META)) path = removeDotSegments(path);
   auto code = [dwFlags](std::string text) {
     if (dwFlags & ICU_DECODE) text = unescape(text);
