@@ -475,9 +475,11 @@ void ioLoop() {
   Session& s = session();
   std::vector<pollfd> fds;
   std::vector<std::shared_ptr<Connection>> conns;
+  std::vector<int> watched;
   for (;;) {
     fds.clear();
     conns.clear();
+    watched.clear();
     fds.push_back({s.wakeFd, POLLIN, 0});
     fds.push_back({s.listenFd, POLLIN, 0});
     int timeout = -1;
@@ -498,7 +500,8 @@ void ioLoop() {
           if (w.listening ? w.acceptArmed : w.readArmed) events |= POLLIN;
           if (w.writeArmed) events |= POLLOUT;
         }
-        fds.push_back({fd, events, 0});
+        fds.push_back({events ? fd : -1, events, 0});  // poll reports hang-ups even for no events
+        watched.push_back(fd);
       }
     }
     int n = ::poll(fds.data(), fds.size(), timeout);
@@ -513,8 +516,9 @@ void ioLoop() {
     {
       std::lock_guard<std::mutex> lock(s.mutex);
       for (size_t i = watchStart; i < fds.size(); ++i) {
-        auto it = s.watches.find(fds[i].fd);
-        if (it != s.watches.end() && fds[i].revents && !it->second.finished) serveWatch(it->first, it->second, fds[i].revents);
+        if (fds[i].fd < 0 || !fds[i].revents) continue;
+        auto it = s.watches.find(watched[i - watchStart]);
+        if (it != s.watches.end() && !it->second.finished) serveWatch(it->first, it->second, fds[i].revents);
       }
     }
     checkConnectDeadlines();
