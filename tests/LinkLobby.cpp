@@ -96,7 +96,7 @@ class CLobbySide : public ICrosslinkSink {
     m_Result.hWndLobby = m_Crosslink->GetCrosslinkWnd();
     Say("lobby: bound Crosslink by name (\"%s\" from \"%s\") and opened its link window %lld", CROSSLINK_CREATE_PROC,
         CROSSLINK_MODULE_NAME, HandleValue(m_Result.hWndLobby));
-    if (!StartGame()) return false;
+    if (!RunClaimingProgram() || !StartGame()) return false;
 
     if (!PumpUntil([this] { return m_Result.bReportReceived; })) return Fail("the game sent no report");
     SendFromSecondLink();
@@ -108,18 +108,23 @@ class CLobbySide : public ICrosslinkSink {
   }
 
  private:
-  bool StartGame() {
+  // The game program with the lobby's link window, followed by the given switches.
+  bool StartGameProgram(const std::string& strSwitches, PROCESS_INFORMATION& ProcessInfo) {
     std::string strProgram = ProgramBeside("linkgame");
     char szCommandLine[MAX_PATH * 2] = {};
-    std::snprintf(szCommandLine, sizeof(szCommandLine), "\"%s\" %s%lld", strProgram.c_str(),
-                  CROSSLINK_TRANSMITTAL_SWITCH, HandleValue(m_Result.hWndLobby));
+    std::snprintf(szCommandLine, sizeof(szCommandLine), "\"%s\" %s%lld%s", strProgram.c_str(),
+                  CROSSLINK_TRANSMITTAL_SWITCH, HandleValue(m_Result.hWndLobby), strSwitches.c_str());
     STARTUPINFOA StartupInfo = {};
     StartupInfo.cb = sizeof(StartupInfo);
-    if (!CreateProcessA(nullptr, szCommandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &StartupInfo,
-                        &m_ProcessInfo)) {
-      m_ProcessInfo = {};
-      return Fail("the game program cannot be started: " + strProgram);
-    }
+    if (CreateProcessA(nullptr, szCommandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &StartupInfo,
+                       &ProcessInfo))
+      return true;
+    ProcessInfo = {};
+    return Fail("the game program cannot be started: " + strProgram);
+  }
+
+  bool StartGame() {
+    if (!StartGameProgram("", m_ProcessInfo)) return false;
     Say("lobby: started the game program (process %lu) with \"%s%lld\"",
         static_cast<unsigned long>(m_ProcessInfo.dwProcessId), CROSSLINK_TRANSMITTAL_SWITCH,
         HandleValue(m_Result.hWndLobby));
@@ -174,7 +179,7 @@ class CLobbySide : public ICrosslinkSink {
         IPC_DATA_MAX + 1, Report.cbOversizeRefused ? "refused" : "not refused");
     Say("  a packet one byte short of its head's size was answered %s by the lobby",
         Report.cbMalformedAnswer ? "TRUE" : "FALSE");
-    Say("  a second link window of the game and a program the lobby did not start (exit code %lu) tried to reach the "
+    Say("  a program the lobby did not start (exit code %lu) and a second link window of the game tried to reach the "
         "lobby",
         static_cast<unsigned long>(Report.dwStrangerExitCode));
     Say("lobby: its probe window got %d raw packet(s); the last: kind 0x%04lX, %lu bytes, head size %u", g_Probe.nPackets,
@@ -200,6 +205,23 @@ class CLobbySide : public ICrosslinkSink {
     m_Result.bProbeSenderIsGame = g_Probe.hWndSend != nullptr && g_Probe.hWndSend == m_Result.hWndGame;
   }
 
+  // Before any game links, a program the lobby started sends in the name of a window it does
+  // not own (the lobby's probe window).
+  bool RunClaimingProgram() {
+    PROCESS_INFORMATION ProcessInfo = {};
+    std::string strSwitches = std::string(" ") + LINK_STRANGER_SWITCH + " " + LINK_CLAIM_SWITCH +
+                              std::to_string(HandleValue(m_hWndProbe));
+    if (!StartGameProgram(strSwitches, ProcessInfo)) return false;
+    while (MsgWaitForMultipleObjects(1, &ProcessInfo.hProcess, FALSE, GAME_SILENCE_MS, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
+      DispatchPending();
+    GetExitCodeProcess(ProcessInfo.hProcess, &m_Result.dwClaimExitCode);
+    CloseHandle(ProcessInfo.hThread);
+    CloseHandle(ProcessInfo.hProcess);
+    Say("a program started by the lobby -> lobby: command %u/%u naming a window of the lobby as its sender; %s",
+        MDM_SCRIPT, SUB_FOREIGN, m_Result.dwClaimExitCode == 0 ? "the lobby answered FALSE" : "the lobby did not refuse it");
+    return true;
+  }
+
   // A second link window of the lobby is not the window named on the game's command line.
   void SendFromSecondLink() {
     ComponentHelper<ICrosslink> Second(IID_ICrosslink, VER_ICrosslink, CROSSLINK_MODULE_NAME, CROSSLINK_CREATE_PROC);
@@ -223,19 +245,23 @@ class CLobbySide : public ICrosslinkSink {
 
   // Runs the message loop until the condition holds; false when the game ended or fell silent.
   bool PumpUntil(const std::function<bool()>& Done) {
-    HWND hWndLink = m_Crosslink->GetCrosslinkWnd();
     while (!Done()) {
       DWORD dwWait = MsgWaitForMultipleObjects(1, &m_ProcessInfo.hProcess, FALSE, GAME_SILENCE_MS, QS_ALLINPUT);
       if (dwWait != WAIT_OBJECT_0 + 1) return Done();
-      MSG Message;
-      while (PeekMessage(&Message, nullptr, 0, 0, PM_REMOVE)) {
-        m_bInReplay = Message.hwnd == hWndLink && Message.message == WM_LINK_DATA_REPLAY;
-        TranslateMessage(&Message);
-        DispatchMessage(&Message);
-        m_bInReplay = false;
-      }
+      DispatchPending();
     }
     return true;
+  }
+
+  void DispatchPending() {
+    HWND hWndLink = m_Crosslink->GetCrosslinkWnd();
+    MSG Message;
+    while (PeekMessage(&Message, nullptr, 0, 0, PM_REMOVE)) {
+      m_bInReplay = Message.hwnd == hWndLink && Message.message == WM_LINK_DATA_REPLAY;
+      TranslateMessage(&Message);
+      DispatchMessage(&Message);
+      m_bInReplay = false;
+    }
   }
 
   bool Fail(const std::string& strFailure) {

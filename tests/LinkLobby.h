@@ -30,6 +30,7 @@ struct tagLobbyRunResult {
   bool bLargestIntact = false;
   bool bLargestAfterReplay = false;
   int nForeignReached = 0;          // packets from non-peers that reached the lobby's sink
+  DWORD dwClaimExitCode = 0xFFFFFFFF;  // a program the lobby started, naming a window not its own: 0 refused
   bool bCheckedReceived = false;
   BYTE cbGameForeignReached = 0xFF;
   bool bLeaveDelivered = true;      // the game ended inside the handler: expected false

@@ -21,6 +21,7 @@ constexpr WORD SUB_LOBBY_LEAVE = 9;      // lobby → game, command: the game en
 
 constexpr int LOBBY_DATA_COUNT = 3;
 constexpr char LINK_STRANGER_SWITCH[] = "/Stranger";
+constexpr char LINK_CLAIM_SWITCH[] = "/Claim:";  // the stranger names this window as its sender
 
 #pragma pack(push, 1)
 

@@ -57,6 +57,7 @@ TEST_F(LinkBetweenProcesses, OnlyThePeerIsHeard) {
   EXPECT_FALSE(m_Result.Report.cbMalformedAnswer);
   EXPECT_TRUE(m_Result.Report.cbForeignWindowSent);
   EXPECT_EQ(m_Result.Report.dwStrangerExitCode, 0u);
+  EXPECT_EQ(m_Result.dwClaimExitCode, 0u);
   EXPECT_EQ(m_Result.nForeignReached, 0);
   EXPECT_TRUE(m_Result.bCheckedReceived);
   EXPECT_EQ(m_Result.cbGameForeignReached, 0);

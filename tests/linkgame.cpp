@@ -1,6 +1,7 @@
 // The game side of the link exchange: started by a lobby-side program with
 // "/Transmittal:<lobby link window>", it binds its own Crosslink, runs the exchange of
-// LinkScript.h and reports what it saw. With "/Stranger" it only sends one foreign command.
+// LinkScript.h and reports what it saw. With "/Stranger" it only sends one foreign command, with
+// "/Claim:<window>" too it sends it as a raw packet naming that window as its sender.
 #include "ComponentHelper.h"
 #include "ICrosslink.h"
 #include "LinkScript.h"
@@ -16,11 +17,10 @@ namespace {
 
 constexpr DWORD LOBBY_SILENCE_MS = 30000;  // the lobby went away without a word
 
-HWND ReadLobbyWindow(LPCSTR pszCommandLine) {
+HWND ReadWindowSwitch(LPCSTR pszCommandLine, LPCSTR pszSwitch) {
   char szValue[32] = {};
   CTQCommandLine CommandLine;
-  if (!CommandLine.SearchCommandItem(pszCommandLine, CROSSLINK_TRANSMITTAL_SWITCH, szValue, sizeof(szValue)))
-    return nullptr;
+  if (!CommandLine.SearchCommandItem(pszCommandLine, pszSwitch, szValue, sizeof(szValue))) return nullptr;
   return reinterpret_cast<HWND>(static_cast<LONG_PTR>(std::strtoll(szValue, nullptr, 10)));
 }
 
@@ -82,6 +82,15 @@ class CGameSide : public ICrosslinkSink {
       case SUB_LOBBY_LEAVE: ExitProcess(0);
     }
     return false;
+  }
+
+  // A program claiming another process's window sends a raw packet in its name; exit code 0
+  // when the lobby refused it.
+  static int RunClaimingStranger(HWND hWndLobby, HWND hWndClaim) {
+    IPC_Head Head = {IPC_VERSION, sizeof(IPC_Head), MDM_SCRIPT, SUB_FOREIGN};
+    COPYDATASTRUCT CopyDataStruct = {IPC_IDENTIFIER_COMMAND, sizeof(Head), &Head};
+    return SendMessage(hWndLobby, WM_COPYDATA, reinterpret_cast<WPARAM>(hWndClaim),
+                       reinterpret_cast<LPARAM>(&CopyDataStruct)) != FALSE;
   }
 
   int Run(bool bStranger) {
@@ -193,11 +202,13 @@ class CGameSide : public ICrosslinkSink {
 
 int main() {
   LPCSTR pszCommandLine = GetCommandLine();
-  HWND hWndLobby = ReadLobbyWindow(pszCommandLine);
+  HWND hWndLobby = ReadWindowSwitch(pszCommandLine, CROSSLINK_TRANSMITTAL_SWITCH);
   if (!IsWindow(hWndLobby)) {
     std::fprintf(stderr, "linkgame: no lobby link window on the command line \"%s\"\n", pszCommandLine);
     return 2;
   }
+  HWND hWndClaim = ReadWindowSwitch(pszCommandLine, LINK_CLAIM_SWITCH);
+  if (hWndClaim != nullptr) return CGameSide::RunClaimingStranger(hWndLobby, hWndClaim);
   CGameSide GameSide(hWndLobby);
   return GameSide.Run(HasSwitch(pszCommandLine, LINK_STRANGER_SWITCH));
 }
