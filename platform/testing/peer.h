@@ -30,6 +30,10 @@ inline constexpr UINT kDie = WM_APP + 7;        // the process exits at once wit
 inline constexpr UINT kPing = WM_APP + 8;       // posted: posts kPong(0, lParam + 1) to (HWND)wParam
 inline constexpr UINT kPong = WM_APP + 9;
 inline constexpr UINT kPingSender = WM_APP + 10;  // posted: posts kPong(0, sender's process id) back
+inline constexpr UINT kReadClipboard = WM_APP + 11;  // returns the length of the clipboard's text, -1 when closed to it
+inline constexpr UINT kWriteClipboard = WM_APP + 12;  // puts kPeerText on the clipboard
+inline constexpr UINT kRegisterHotKey = WM_APP + 13;  // RegisterHotKey(own window, 1, wParam, lParam)
+inline constexpr const char* kPeerText = "text from the peer";
 // WM_COPYDATA returns the FNV-1a hash of the bytes and, unless dwData is kNoEcho, first
 // sends the bytes reversed to (HWND)wParam with dwData + 1.
 inline constexpr ULONG_PTR kNoEcho = 0x7E57;

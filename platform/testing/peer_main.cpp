@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 #include <unistd.h>
@@ -51,6 +52,26 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       PostMessage(reinterpret_cast<HWND>(wParam), tq_peer::kPong, 0,
                   static_cast<LPARAM>(PlatformGetMessageSenderProcessId()));
       return 0;
+    case tq_peer::kReadClipboard: {
+      if (!OpenClipboard(hwnd)) return -1;
+      HANDLE data = GetClipboardData(CF_TEXT);
+      LRESULT length = data ? static_cast<LRESULT>(strnlen(static_cast<const char*>(GlobalLock(data)), GlobalSize(data))) : 0;
+      if (data) GlobalUnlock(data);
+      CloseClipboard();
+      return length;
+    }
+    case tq_peer::kWriteClipboard: {
+      if (!OpenClipboard(hwnd)) return FALSE;
+      EmptyClipboard();
+      HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, std::strlen(tq_peer::kPeerText) + 1);
+      std::strcpy(static_cast<char*>(GlobalLock(block)), tq_peer::kPeerText);
+      GlobalUnlock(block);
+      BOOL ok = SetClipboardData(CF_TEXT, block) != nullptr;
+      CloseClipboard();
+      return ok;
+    }
+    case tq_peer::kRegisterHotKey:
+      return RegisterHotKey(hwnd, 1, static_cast<UINT>(wParam), static_cast<UINT>(lParam));
     default:
       return DefWindowProc(hwnd, msg, wParam, lParam);
   }

@@ -162,6 +162,7 @@ bool updateRectOf(HWND hwnd, DWORD tid, RECT* out);
 void removeWindowsOfThread(DWORD tid);
 
 // The session: the other processes of this user, reached over their sockets.
+std::string sessionFolder();  // empty when the runtime folder cannot be used
 HWND allocateWindowHandle();
 DWORD ownerProcessOf(HWND hwnd);  // 0 when no process of the session holds that handle
 struct RemoteWindow {

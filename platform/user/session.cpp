@@ -678,6 +678,11 @@ std::vector<char> messageBody(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam,
 
 }  // namespace
 
+std::string sessionFolder() {
+  Session& s = session();
+  return s.online ? s.dir : std::string();
+}
+
 void wakeIoThread() {
   uint64_t one = 1;
   (void)!::write(session().wakeFd, &one, sizeof(one));

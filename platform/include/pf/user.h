@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace pf {
 
@@ -38,5 +39,16 @@ void setMessageBoxAnswer(int answer);
 void setMessageBoxHandler(std::function<int(const MessageBoxRecord&)> handler);
 MessageBoxRecord lastMessageBox();
 int messageBoxCount();
+
+// The GDI library turns bitmaps into bytes and back, so that CF_BITMAP crosses processes.
+struct BitmapCodec {
+  std::function<bool(HBITMAP, std::vector<char>&)> encode;
+  std::function<HBITMAP(const std::vector<char>&)> decode;
+};
+void setClipboardBitmapCodec(BitmapCodec codec);
+
+// The display layer reports a key combination; the window that registered it (in any of the
+// user's processes) gets WM_HOTKEY. False when no window registered it.
+bool pressHotKey(UINT modifiers, UINT vk);
 
 }  // namespace pf
