@@ -219,7 +219,7 @@ bool CTQRegKey::GetProtectString(LPCSTR pszName, LPSTR pszString, UINT uMaxCount
   DWORD length = plain.cbData < uMaxCount - 1 ? plain.cbData : uMaxCount - 1;
   std::memcpy(pszString, plain.pbData, length);
   pszString[length] = '\0';
-  std::memset(plain.pbData, 0, plain.cbData);
+  SecureZeroMemory(plain.pbData, plain.cbData);
   LocalFree(plain.pbData);
   return true;
 }

@@ -414,6 +414,8 @@ void postSocketEvent(int fd, Watch& w, long event, int error) {
 
 // One socket's readiness turned into the notifications Windows would post.
 void serveWatch(int fd, Watch& w, short revents) {
+  // poll reports POLLHUP for a socket that is neither connected nor connecting yet.
+  if (!w.connecting && !w.active) return;
   if (w.connecting) {
     if (!(revents & (POLLOUT | POLLERR | POLLHUP))) return;
     int error = 0;

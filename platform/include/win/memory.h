@@ -34,3 +34,10 @@ SIZE_T WINAPI LocalSize(HLOCAL hMem);
 HLOCAL WINAPI LocalFree(HLOCAL hMem);
 
 }
+
+// Zeroes a block in a way the compiler does not drop, for secrets about to be freed.
+inline PVOID SecureZeroMemory(PVOID ptr, SIZE_T cnt) {
+  volatile BYTE* bytes = static_cast<volatile BYTE*>(ptr);
+  while (cnt--) *bytes++ = 0;
+  return ptr;
+}
