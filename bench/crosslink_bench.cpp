@@ -99,6 +99,8 @@ struct tagBenchLink {
 };
 tagBenchLink* g_pLink = nullptr;
 double g_dRawPerSecond = 0;
+double g_dCommandPerSecond = 0;
+double g_dDataPerSecond = 0;
 
 bool StartPeer(tagBenchLink& Link) {
   if (!Link.Crosslink.CreateInstance() || !Link.Crosslink->SetCrosslinkSink(&g_Sink) ||
@@ -154,13 +156,21 @@ double SecondsSince(std::chrono::steady_clock::time_point Start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - Start).count();
 }
 
-void ReportRate(benchmark::State& State, double dSeconds, bool bRaw) {
-  double dPerSecond = dSeconds > 0 ? static_cast<double>(State.iterations()) / dSeconds : 0;
-  State.counters["packets_per_s"] = dPerSecond;
-  if (bRaw)
-    g_dRawPerSecond = dPerSecond;
-  else if (g_dRawPerSecond > 0)
-    State.counters["ratio_to_raw"] = dPerSecond / g_dRawPerSecond;
+// Keeps the rate in dRate; a link rate also gets its ratio to the raw send measured before it.
+void ReportRate(benchmark::State& State, double dSeconds, double& dRate, bool bRaw) {
+  dRate = dSeconds > 0 ? static_cast<double>(State.iterations()) / dSeconds : 0;
+  State.counters["packets_per_s"] = dRate;
+  if (!bRaw && g_dRawPerSecond > 0) State.counters["ratio_to_raw"] = dRate / g_dRawPerSecond;
+}
+
+void PrintSummary() {
+  if (g_dRawPerSecond <= 0) return;
+  std::printf("\nraw cross-process SendMessage of %u bytes: %.0f per second\n",
+              static_cast<unsigned>(sizeof(IPC_Head) + BODY_SIZE), g_dRawPerSecond);
+  std::printf("link commands with 1 KiB:     %.0f packets per second, %.2f of the raw send\n", g_dCommandPerSecond,
+              g_dCommandPerSecond / g_dRawPerSecond);
+  std::printf("link data packets with 1 KiB: %.0f packets per second, %.2f of the raw send\n", g_dDataPerSecond,
+              g_dDataPerSecond / g_dRawPerSecond);
 }
 
 // The floor: WM_COPYDATA of a link packet's bytes (head + 1 KiB) to a plain window of the peer.
@@ -173,7 +183,7 @@ void BM_RawSendMessage1KiB(benchmark::State& State) {
     if (!SendMessage(g_pLink->hWndPeerRaw, WM_COPYDATA, wSender, reinterpret_cast<LPARAM>(&CopyData)))
       State.SkipWithError("the raw send failed");
   }
-  ReportRate(State, SecondsSince(Start), true);
+  ReportRate(State, SecondsSince(Start), g_dRawPerSecond, true);
 }
 
 void BM_LinkCommand1KiB(benchmark::State& State) {
@@ -183,7 +193,7 @@ void BM_LinkCommand1KiB(benchmark::State& State) {
     if (!g_pLink->Crosslink->SendCommand(g_pLink->hWndPeerLink, MDM_BENCH, SUB_PACKET, Data.data(), BODY_SIZE))
       State.SkipWithError("SendCommand failed");
   }
-  ReportRate(State, SecondsSince(Start), false);
+  ReportRate(State, SecondsSince(Start), g_dCommandPerSecond, false);
 }
 
 // Data packets count once the peer's sink has had them, after its own replay messages.
@@ -202,7 +212,7 @@ void BM_LinkData1KiB(benchmark::State& State) {
       break;
     }
   }
-  ReportRate(State, SecondsSince(Start), false);
+  ReportRate(State, SecondsSince(Start), g_dDataPerSecond, false);
 }
 
 BENCHMARK(BM_RawSendMessage1KiB)->UseRealTime();
@@ -225,6 +235,7 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  PrintSummary();
   StopPeer(Link);
   return 0;
 }
