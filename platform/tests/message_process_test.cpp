@@ -99,6 +99,12 @@ TEST_F(CrossProcess, HandlesAreUniqueAcrossProcessesAndSurviveASignedDecimalRoun
   EXPECT_EQ(FindWindow(nullptr, "FIRST"), peer.hwnd());  // titles compare without case
   EXPECT_EQ(FindWindow("TqHome", "home"), home_);
   EXPECT_EQ(FindWindow(tq_peer::kClassName, "other"), nullptr);
+  // A top-level window may be owned by another process's window.
+  HWND owned = CreateWindowEx(0, "TqHome", "owned", WS_POPUP, 0, 0, 1, 1, peer.hwnd(), nullptr, nullptr, nullptr);
+  ASSERT_NE(owned, nullptr);
+  EXPECT_EQ(GetWindow(owned, GW_OWNER), peer.hwnd());
+  DestroyWindow(owned);
+  EXPECT_EQ(CreateWindowEx(0, "TqHome", "", WS_CHILD, 0, 0, 1, 1, peer.hwnd(), nullptr, nullptr, nullptr), nullptr);
   char title[16] = {};
   EXPECT_EQ(GetWindowText(peer.hwnd(), title, 4), 3);
   EXPECT_STREQ(title, "fir");

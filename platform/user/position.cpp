@@ -108,6 +108,9 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
   pos.flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
   if (!moved) pos.flags |= SWP_NOMOVE;
   if (!sized) pos.flags |= SWP_NOSIZE;
+  // As Windows does, a window being shown is activated before it hears that it changed.
+  if (shown && !(uFlags & SWP_NOACTIVATE) && !(GetWindowLong(hWnd, GWL_STYLE) & WS_CHILD)) SetActiveWindow(hWnd);
+  if (!IsWindow(hWnd)) return TRUE;
   SendMessage(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
   if (!IsWindow(hWnd)) return TRUE;
   if (hidden) {
@@ -115,7 +118,6 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
     if (GetActiveWindow() == hWnd && !(uFlags & SWP_NOACTIVATE)) SetActiveWindow(nullptr);
   }
   if ((shown || sized) && !(uFlags & SWP_NOREDRAW) && isVisibleChain(hWnd)) invalidateTree(hWnd);
-  if (shown && !(uFlags & SWP_NOACTIVATE) && !(GetWindowLong(hWnd, GWL_STYLE) & WS_CHILD)) SetActiveWindow(hWnd);
   return TRUE;
 }
 

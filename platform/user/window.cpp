@@ -453,6 +453,7 @@ HWND WINAPI CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowN
   auto window = std::make_shared<Window>();
   HWND parent = toHwnd(kDesktopHandle);
   HWND owner = nullptr;
+  bool remoteOwner = false;
   {
     std::lock_guard<std::mutex> lock(windowsMutex());
     window->cls = findClassLocked(lpClassName);
@@ -462,7 +463,9 @@ HWND WINAPI CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowN
     }
     if (hWndParent == HWND_MESSAGE) hWndParent = nullptr;
     auto given = hWndParent ? findWindowLocked(hWndParent) : nullptr;
-    if (hWndParent && !given) {
+    // A top-level window may be owned by a window of another process; a child may not.
+    remoteOwner = hWndParent && !given && !(dwStyle & WS_CHILD);
+    if (hWndParent && !given && !remoteOwner) {
       failInvalid();
       return nullptr;
     }
@@ -472,16 +475,19 @@ HWND WINAPI CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowN
         return nullptr;
       }
       parent = hWndParent;
-      window->id = reinterpret_cast<LONG_PTR>(hMenu);
+    } else if (remoteOwner) {
+      owner = hWndParent;
     } else if (given && !isDesktop(hWndParent)) {
       // The owner of a top-level window is the top-level window above the one given.
       auto o = given;
       while (o && (o->style & WS_CHILD) && !isDesktop(o->parent)) o = findWindowLocked(o->parent);
       owner = o ? o->hwnd : nullptr;
-      window->id = reinterpret_cast<LONG_PTR>(hMenu);
-    } else {
-      window->id = reinterpret_cast<LONG_PTR>(hMenu);
     }
+    window->id = reinterpret_cast<LONG_PTR>(hMenu);  // a child's ID; a top-level window's menu
+  }
+  if (remoteOwner && !IsWindow(hWndParent)) {
+    failInvalid();
+    return nullptr;
   }
   const bool topLevel = isDesktop(parent);
   if (topLevel && X == CW_USEDEFAULT) X = Y = 0;
