@@ -20,4 +20,5 @@
 #include "win/gdi.h"
 #include "win/image.h"
 #include "win/resource.h"
+#include "win/storage.h"
 #include "win/exception.h"

@@ -1,0 +1,298 @@
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr DWORD kWrite = STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+constexpr DWORD kCreate = STGM_CREATE | STGM_READWRITE | STGM_SHARE_EXCLUSIVE;
+constexpr DWORD kRead = STGM_READ | STGM_SHARE_EXCLUSIVE;
+
+// Releases a COM object at the end of a scope.
+template <class T>
+struct Ref {
+  T* p = nullptr;
+  ~Ref() {
+    if (p) p->Release();
+  }
+  T** out() { return &p; }
+  T* operator->() const { return p; }
+};
+
+class StorageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    m_folder = fs::path(std::getenv("TQ_TEST_HOME")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::remove_all(m_folder);
+    fs::create_directories(m_folder);
+  }
+  std::wstring path(const char* name) const { return (m_folder / name).wstring(); }
+
+  static void writeStream(IStorage* storage, const wchar_t* name, const std::string& bytes) {
+    Ref<IStream> stream;
+    ASSERT_EQ(storage->CreateStream(name, kCreate, 0, 0, stream.out()), S_OK);
+    ULONG written = 0;
+    ASSERT_EQ(stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), &written), S_OK);
+    EXPECT_EQ(written, bytes.size());
+  }
+  static std::string readStream(IStorage* storage, const wchar_t* name) {
+    Ref<IStream> stream;
+    if (storage->OpenStream(name, nullptr, kRead, 0, stream.out()) != S_OK) return "<missing>";
+    std::string bytes(4096, '\0');
+    ULONG read = 0;
+    if (stream->Read(bytes.data(), static_cast<ULONG>(bytes.size()), &read) != S_OK) return "<unreadable>";
+    bytes.resize(read);
+    return bytes;
+  }
+  static std::vector<std::wstring> names(IStorage* storage) {
+    std::vector<std::wstring> result;
+    Ref<IEnumSTATSTG> elements;
+    if (storage->EnumElements(0, nullptr, 0, elements.out()) != S_OK) return result;
+    STATSTG stat;
+    while (elements->Next(1, &stat, nullptr) == S_OK) {
+      result.push_back(stat.pwcsName);
+      CoTaskMemFree(stat.pwcsName);
+    }
+    return result;
+  }
+
+  fs::path m_folder;
+};
+
+TEST_F(StorageTest, WrittenTreeReadsBackAfterReopening) {
+  {
+    Ref<IStorage> root;
+    ASSERT_EQ(StgCreateDocfile(path("tree.dat").c_str(), kCreate, 0, root.out()), S_OK);
+    Ref<IStorage> user;
+    ASSERT_EQ(root->CreateStorage(L"10001", kCreate, 0, 0, user.out()), S_OK);
+    writeStream(user.p, L"CompanionInfo", std::string(76, 'x'));
+    writeStream(root.p, L"Big", std::string(5000, 'b'));  // beyond the small-block size
+    Ref<IStorage> empty;
+    ASSERT_EQ(root->CreateStorage(L"Empty", kCreate, 0, 0, empty.out()), S_OK);
+  }
+  Ref<IStorage> root;
+  ASSERT_EQ(StgOpenStorage(path("tree.dat").c_str(), nullptr, kRead, nullptr, 0, root.out()), S_OK);
+  Ref<IStorage> user;
+  ASSERT_EQ(root->OpenStorage(L"10001", nullptr, kRead, nullptr, 0, user.out()), S_OK);
+  EXPECT_EQ(readStream(user.p, L"CompanionInfo"), std::string(76, 'x'));
+  EXPECT_EQ(readStream(user.p, L"companioninfo"), std::string(76, 'x'));  // names match without case
+  EXPECT_EQ(readStream(root.p, L"Big").size(), 4096u);
+  Ref<IStorage> empty;
+  ASSERT_EQ(root->OpenStorage(L"Empty", nullptr, kRead, nullptr, 0, empty.out()), S_OK);
+  EXPECT_TRUE(names(empty.p).empty());
+  STATSTG stat;
+  ASSERT_EQ(root->Stat(&stat, STATFLAG_NONAME), S_OK);
+  EXPECT_EQ(stat.type, DWORD(STGTY_STORAGE));
+  EXPECT_EQ(stat.pwcsName, nullptr);
+}
+
+TEST_F(StorageTest, ElementsComeShorterFirstThenByUpperCase) {
+  {
+    Ref<IStorage> root;
+    ASSERT_EQ(StgCreateDocfile(path("order.dat").c_str(), kCreate, 0, root.out()), S_OK);
+    for (const wchar_t* name : {L"ABD", L"10", L"b", L"abc", L"100", L"9", L"_"}) {
+      Ref<IStorage> element;
+      ASSERT_EQ(root->CreateStorage(name, kCreate, 0, 0, element.out()), S_OK);
+    }
+  }
+  Ref<IStorage> root;
+  ASSERT_EQ(StgOpenStorage(path("order.dat").c_str(), nullptr, kRead, nullptr, 0, root.out()), S_OK);
+  EXPECT_EQ(names(root.p), (std::vector<std::wstring>{L"9", L"b", L"_", L"10", L"100", L"abc", L"ABD"}));
+}
+
+TEST_F(StorageTest, SharingFollowsWindowsAcrossOpens) {
+  std::wstring file = path("shared.dat");
+  Ref<IStorage> writer;
+  ASSERT_EQ(StgCreateDocfile(file.c_str(), kCreate, 0, writer.out()), S_OK);
+  IStorage* other = nullptr;
+  EXPECT_EQ(StgOpenStorage(file.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &other),
+            STG_E_SHAREVIOLATION);
+  EXPECT_EQ(other, nullptr);
+  EXPECT_EQ(StgCreateDocfile(file.c_str(), kCreate, 0, &other), STG_E_SHAREVIOLATION);
+  writer.p->Release();
+  writer.p = nullptr;
+
+  Ref<IStorage> reader1, reader2;
+  ASSERT_EQ(StgOpenStorage(file.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, reader1.out()), S_OK);
+  ASSERT_EQ(StgOpenStorage(file.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, reader2.out()), S_OK);
+  EXPECT_EQ(StgOpenStorage(file.c_str(), nullptr, kWrite, nullptr, 0, &other), STG_E_SHAREVIOLATION);
+}
+
+TEST_F(StorageTest, FilesThatAreNotCompoundFilesOrAreMissing) {
+  std::ofstream(m_folder / "plain.dat") << "just some text, longer than a signature";
+  std::ofstream(m_folder / "empty.dat");
+  IStorage* root = nullptr;
+  EXPECT_EQ(StgOpenStorage(path("plain.dat").c_str(), nullptr, kRead, nullptr, 0, &root), STG_E_FILEALREADYEXISTS);
+  EXPECT_EQ(StgOpenStorage(path("empty.dat").c_str(), nullptr, kRead, nullptr, 0, &root), STG_E_FILEALREADYEXISTS);
+  EXPECT_EQ(StgOpenStorage(path("none.dat").c_str(), nullptr, kRead, nullptr, 0, &root), STG_E_FILENOTFOUND);
+  EXPECT_EQ(StgOpenStorage(path("no\\such.dat").c_str(), nullptr, kRead, nullptr, 0, &root), STG_E_PATHNOTFOUND);
+  EXPECT_EQ(StgCreateDocfile(path("plain.dat").c_str(), kWrite, 0, &root), STG_E_FILEALREADYEXISTS);
+  // A signature over damaged content is reported as damaged.
+  std::string damaged("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
+  damaged += std::string(600, '\x7F');
+  std::ofstream(m_folder / "damaged.dat", std::ios::binary) << damaged;
+  EXPECT_EQ(StgOpenStorage(path("damaged.dat").c_str(), nullptr, kRead, nullptr, 0, &root), STG_E_DOCFILECORRUPT);
+  EXPECT_EQ(root, nullptr);
+  ASSERT_EQ(StgCreateDocfile(path("plain.dat").c_str(), kCreate, 0, &root), S_OK);  // replaced
+  root->Release();
+  ASSERT_EQ(StgOpenStorage(path("plain.dat").c_str(), nullptr, kRead, nullptr, 0, &root), S_OK);
+  root->Release();
+}
+
+struct ModeCase {
+  DWORD mode;
+  HRESULT expected;
+};
+
+TEST_F(StorageTest, ModesOutsideDirectExclusiveUseAreRefused) {
+  {
+    Ref<IStorage> root;
+    ASSERT_EQ(StgCreateDocfile(path("modes.dat").c_str(), kCreate, 0, root.out()), S_OK);
+  }
+  const ModeCase rootModes[] = {
+      {STGM_READWRITE | STGM_SHARE_DENY_WRITE, STG_E_INVALIDFLAG},
+      {STGM_READ | STGM_SHARE_DENY_NONE, STG_E_INVALIDFLAG},
+      {STGM_READWRITE | STGM_SHARE_EXCLUSIVE | STGM_TRANSACTED, STG_E_INVALIDFLAG},
+      {3 | STGM_SHARE_EXCLUSIVE, STG_E_INVALIDFLAG},
+      {STGM_READ | STGM_SHARE_DENY_WRITE, S_OK},
+      {STGM_WRITE | STGM_SHARE_EXCLUSIVE, S_OK},
+  };
+  for (const ModeCase& test : rootModes) {
+    IStorage* root = nullptr;
+    EXPECT_EQ(StgOpenStorage(path("modes.dat").c_str(), nullptr, test.mode, nullptr, 0, &root), test.expected)
+        << std::hex << test.mode;
+    if (root) root->Release();
+  }
+  IStorage* created = nullptr;
+  EXPECT_EQ(StgCreateDocfile(path("new.dat").c_str(), STGM_CREATE | STGM_READ | STGM_SHARE_EXCLUSIVE, 0, &created),
+            STG_E_INVALIDFLAG);
+  EXPECT_FALSE(fs::exists(m_folder / "new.dat"));
+}
+
+TEST_F(StorageTest, ElementsAreOpenedOnceExclusivelyAndWrittenOnlyThroughWritableParents) {
+  {
+    Ref<IStorage> root;
+    ASSERT_EQ(StgCreateDocfile(path("elements.dat").c_str(), kCreate, 0, root.out()), S_OK);
+    writeStream(root.p, L"Data", "abc");
+    Ref<IStream> open;
+    ASSERT_EQ(root->OpenStream(L"Data", nullptr, kWrite, 0, open.out()), S_OK);
+    IStream* twice = nullptr;
+    EXPECT_EQ(root->OpenStream(L"Data", nullptr, kWrite, 0, &twice), STG_E_ACCESSDENIED);
+    EXPECT_EQ(root->CreateStream(L"Data", kCreate, 0, 0, &twice), STG_E_ACCESSDENIED);
+    EXPECT_EQ(root->DestroyElement(L"Data"), STG_E_ACCESSDENIED);
+    EXPECT_EQ(root->OpenStream(L"Other", nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, 0, &twice), STG_E_INVALIDFLAG);
+    EXPECT_EQ(root->CreateStream(L"Data", kWrite, 0, 0, &twice), STG_E_FILEALREADYEXISTS);
+    EXPECT_EQ(root->CreateStream(L"a/b", kCreate, 0, 0, &twice), STG_E_INVALIDNAME);
+    EXPECT_EQ(root->CreateStream(std::wstring(32, L'n').c_str(), kCreate, 0, 0, &twice), STG_E_INVALIDNAME);
+    EXPECT_EQ(root->OpenStorage(L"Data", nullptr, kRead, nullptr, 0, nullptr), STG_E_INVALIDPOINTER);
+    IStorage* storage = nullptr;
+    EXPECT_EQ(root->OpenStorage(L"Data", nullptr, kRead, nullptr, 0, &storage), STG_E_FILENOTFOUND);
+  }
+  Ref<IStorage> root;
+  ASSERT_EQ(StgOpenStorage(path("elements.dat").c_str(), nullptr, kRead, nullptr, 0, root.out()), S_OK);
+  IStream* stream = nullptr;
+  EXPECT_EQ(root->OpenStream(L"Data", nullptr, kWrite, 0, &stream), STG_E_ACCESSDENIED);
+  EXPECT_EQ(root->CreateStream(L"New", kCreate, 0, 0, &stream), STG_E_ACCESSDENIED);
+  EXPECT_EQ(root->DestroyElement(L"Data"), STG_E_ACCESSDENIED);
+  Ref<IStream> reader;
+  ASSERT_EQ(root->OpenStream(L"Data", nullptr, kRead, 0, reader.out()), S_OK);
+  EXPECT_EQ(reader->Write("x", 1, nullptr), STG_E_ACCESSDENIED);
+}
+
+TEST_F(StorageTest, StreamSeeksSizesAndClones) {
+  Ref<IStorage> root;
+  ASSERT_EQ(StgCreateDocfile(path("stream.dat").c_str(), kCreate, 0, root.out()), S_OK);
+  Ref<IStream> stream;
+  ASSERT_EQ(root->CreateStream(L"S", kCreate, 0, 0, stream.out()), S_OK);
+  ASSERT_EQ(stream->Write("0123456789", 10, nullptr), S_OK);
+  LARGE_INTEGER move;
+  ULARGE_INTEGER position;
+  move.QuadPart = -4;
+  ASSERT_EQ(stream->Seek(move, STREAM_SEEK_END, &position), S_OK);
+  EXPECT_EQ(position.QuadPart, 6u);
+  move.QuadPart = -7;
+  EXPECT_EQ(stream->Seek(move, STREAM_SEEK_CUR, &position), STG_E_INVALIDFUNCTION);
+  Ref<IStream> clone;
+  ASSERT_EQ(stream->Clone(clone.out()), S_OK);
+  char bytes[8] = {};
+  ULONG read = 0;
+  ASSERT_EQ(clone->Read(bytes, sizeof(bytes), &read), S_OK);
+  EXPECT_EQ(std::string(bytes, read), "6789");
+  ULARGE_INTEGER size;
+  size.QuadPart = 3;
+  ASSERT_EQ(stream->SetSize(size), S_OK);
+  STATSTG stat;
+  ASSERT_EQ(clone->Stat(&stat, STATFLAG_DEFAULT), S_OK);
+  EXPECT_EQ(stat.cbSize.QuadPart, 3u);
+  EXPECT_EQ(std::wstring(stat.pwcsName), L"S");
+  EXPECT_EQ(stat.type, DWORD(STGTY_STREAM));
+  CoTaskMemFree(stat.pwcsName);
+  move.QuadPart = 20;
+  ASSERT_EQ(stream->Seek(move, STREAM_SEEK_SET, nullptr), S_OK);
+  ASSERT_EQ(stream->Write("!", 1, nullptr), S_OK);  // writing past the end fills with zeros
+  ASSERT_EQ(stream->Stat(&stat, STATFLAG_NONAME), S_OK);
+  EXPECT_EQ(stat.cbSize.QuadPart, 21u);
+  ULARGE_INTEGER zero = {};
+  EXPECT_EQ(stream->LockRegion(zero, size, LOCK_WRITE), STG_E_INVALIDFUNCTION);
+}
+
+TEST_F(StorageTest, CopyMoveRenameAndDestroy) {
+  Ref<IStorage> root;
+  ASSERT_EQ(StgCreateDocfile(path("edit.dat").c_str(), kCreate, 0, root.out()), S_OK);
+  {
+    Ref<IStorage> source;
+    ASSERT_EQ(root->CreateStorage(L"Source", kCreate, 0, 0, source.out()), S_OK);
+    writeStream(source.p, L"One", "1");
+    Ref<IStorage> inner;
+    ASSERT_EQ(source->CreateStorage(L"Inner", kCreate, 0, 0, inner.out()), S_OK);
+    writeStream(inner.p, L"Two", "22");
+    EXPECT_EQ(root->CopyTo(0, nullptr, nullptr, inner.p), STG_E_ACCESSDENIED);  // into itself
+  }
+  {
+    Ref<IStorage> source, copy;
+    ASSERT_EQ(root->OpenStorage(L"Source", nullptr, kWrite, nullptr, 0, source.out()), S_OK);
+    ASSERT_EQ(root->CreateStorage(L"Copy", kCreate, 0, 0, copy.out()), S_OK);
+    ASSERT_EQ(source->CopyTo(0, nullptr, nullptr, copy.p), S_OK);
+    EXPECT_EQ(readStream(copy.p, L"One"), "1");
+    Ref<IStorage> inner;
+    ASSERT_EQ(copy->OpenStorage(L"Inner", nullptr, kRead, nullptr, 0, inner.out()), S_OK);
+    EXPECT_EQ(readStream(inner.p, L"Two"), "22");
+    ASSERT_EQ(source->MoveElementTo(L"One", root.p, L"Moved", STGMOVE_MOVE), S_OK);
+    EXPECT_EQ(names(source.p), (std::vector<std::wstring>{L"Inner"}));
+  }
+  EXPECT_EQ(readStream(root.p, L"Moved"), "1");
+  ASSERT_EQ(root->RenameElement(L"Moved", L"Renamed"), S_OK);
+  EXPECT_EQ(root->RenameElement(L"Renamed", L"Copy"), STG_E_FILEALREADYEXISTS);
+  ASSERT_EQ(root->DestroyElement(L"Source"), S_OK);
+  EXPECT_EQ(root->DestroyElement(L"Source"), STG_E_FILENOTFOUND);
+  EXPECT_EQ(names(root.p), (std::vector<std::wstring>{L"Copy", L"Renamed"}));
+  ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+
+  Ref<IStorage> reader;
+  EXPECT_EQ(StgOpenStorage(path("edit.dat").c_str(), nullptr, kRead, nullptr, 0, reader.out()), STG_E_SHAREVIOLATION);
+}
+
+TEST_F(StorageTest, ElementsOutlivingTheRootAreReverted) {
+  Ref<IStream> stream;
+  {
+    IStorage* root = nullptr;
+    ASSERT_EQ(StgCreateDocfile(path("revert.dat").c_str(), kCreate, 0, &root), S_OK);
+    ASSERT_EQ(root->CreateStream(L"S", kCreate, 0, 0, stream.out()), S_OK);
+    ASSERT_EQ(stream->Write("kept", 4, nullptr), S_OK);
+    root->Release();
+  }
+  EXPECT_EQ(stream->Write("lost", 4, nullptr), STG_E_REVERTED);
+  Ref<IStorage> root;
+  ASSERT_EQ(StgOpenStorage(path("revert.dat").c_str(), nullptr, kRead, nullptr, 0, root.out()), S_OK);
+  EXPECT_EQ(readStream(root.p, L"S"), "kept");
+}
+
+}  // namespace
