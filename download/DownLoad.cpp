@@ -27,10 +27,10 @@ CDownLoad::CDownLoad()
       m_DownLoadInfo{},
       m_DownLoadStatus(DownLoadStatus_Conclude),
       m_pIDownLoadSink(nullptr),
+      m_bSkipRedirectBody(false),
       m_BodyFraming(BodyFraming_Length),
       m_dwBodyLeft(0),
-      m_wRedirectCount(0),
-      m_bSkipRedirectBody(false) {
+      m_wRedirectCount(0) {
   m_WEBSocket.SetWEBSocketSink(static_cast<IUnknownEx*>(static_cast<IWEBSocketSink*>(this)));
 }
 

@@ -96,6 +96,7 @@ class CDownLoad : public IWEBSocketSink {
   CWEBSocket m_WEBSocket;
   CHeadTranslate m_HeadTranslate;
   IDownLoadSink* m_pIDownLoadSink;
+  bool m_bSkipRedirectBody;  // the request for the new path waits for the end of this body
 
  private:
   // Framing of the body being read (the file's, or a redirect's being skipped).
@@ -103,5 +104,4 @@ class CDownLoad : public IWEBSocketSink {
   DWORD m_dwBodyLeft;
   CChunkedBody m_ChunkedBody;
   WORD m_wRedirectCount;
-  bool m_bSkipRedirectBody;  // the request for the new path waits for the end of this body
 };

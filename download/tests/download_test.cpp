@@ -216,12 +216,58 @@ TEST(CDownLoad, BodiesWithoutALengthOrInChunksOrEmptyComplete) {
   }
 }
 
+// Tells when a download waits for the end of a redirect's body.
+class CProbeDownLoad : public CDownLoad {
+ public:
+  bool SkippingRedirectBody() const { return m_bSkipRedirectBody; }
+};
+
 TEST(CDownLoad, FollowsARelativeRedirectOnTheSameConnectionPastItsBody) {
+  struct Case {
+    const char* pszName;
+    std::string head;
+    std::string bodyStart;
+    std::string bodyRest;
+  };
+  const Case Cases[] = {
+      {"with a length", "HTTP/1.1 302 Found\r\nLocation: /new/file.bin\r\nContent-Length: 10\r\n\r\n", "mov", "ed here\r\n"},
+      {"in chunks", "HTTP/1.1 302 Found\r\nLocation: /new/file.bin\r\nTransfer-Encoding: chunked\r\n\r\n", "5\r\nmo",
+       "ved\r\n0\r\n\r\n"},
+  };
+  for (const Case& Item : Cases) {
+    SCOPED_TRACE(Item.pszName);
+    std::vector<std::string> requests;
+    script::Gate BodyRest;
+    script::Server Server([&](script::Connection& Peer) {
+      requests.push_back(Peer.ReadHead());
+      Peer.Send(Item.head + Item.bodyStart);
+      BodyRest.Wait();
+      Peer.Send(Item.bodyRest);  // arrives after the redirect's head was read
+      requests.push_back(Peer.ReadHead());
+      Peer.Send(Ok("new"));
+      Peer.PeerClosed();
+    });
+    script::GateOpener OpenAtEnd(BodyRest);
+    CProbeDownLoad DownLoad;
+    CRecordingSink Sink(DownLoad);
+    ASSERT_TRUE(DownLoad.PerformDownLoad(Url(Server.Port(), "/old").c_str(), &Sink));
+    ASSERT_TRUE(PumpUntil([&] { return DownLoad.SkippingRedirectBody(); }));
+    BodyRest.Open();
+    ASSERT_TRUE(PumpUntil([&] { return Sink.m_bEnded; }));
+    Server.Join();
+    EXPECT_EQ(Server.Accepted(), 1);
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[1], Request("/new/file.bin"));
+    EXPECT_EQ(Sink.m_Events, (std::vector<std::string>{"status 0", "status 1", "info 3  /new/file.bin", "status 2"}));
+    EXPECT_EQ(Sink.m_Body, "new");
+  }
+}
+
+TEST(CDownLoad, FollowsARelativeRedirectWithoutABodyAtOnce) {
   std::vector<std::string> requests;
   script::Server Server([&](script::Connection& Peer) {
     requests.push_back(Peer.ReadHead());
-    Peer.Send("HTTP/1.1 302 Found\r\nLocation: /new/file.bin\r\nContent-Length: 11\r\n\r\nmov");
-    Peer.Send("ed here\r\n");  // the rest of the redirect's body, after its head was read
+    Peer.Send("HTTP/1.1 302 Found\r\nLocation: /new/file.bin\r\nContent-Length: 0\r\n\r\n");
     requests.push_back(Peer.ReadHead());
     Peer.Send(Ok("new"));
     Peer.PeerClosed();
@@ -383,6 +429,7 @@ TEST(CWEBSocket, AHeadSplitOverReadsIsReadAsOne) {
     Peer.Send(secondPart);
     Peer.PeerClosed();
   });
+  script::GateOpener OpenAtEnd(SecondPart);
   CProbeSocket Socket;
   CSocketRecorder Recorder;
   ASSERT_TRUE(Socket.SetWEBSocketSink(&Recorder));
@@ -480,7 +527,9 @@ TEST(CWEBSocket, ConnectsThroughEachKindOfProxyByteForByte) {
          handshake += Peer.ReadBytes(1 + 1 + 4 + 1 + 4);
          Peer.Send(Bytes({1, 0}));
          handshake += Peer.ReadBytes(10);
-         Peer.Send(Bytes({5, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 0x1F, 0x90}));
+         // Read as a name, the first address byte would be a length of 5, and the rest of
+         // the address (with its blank) would come before the answer's head.
+         Peer.Send(Bytes({5, 0, 0, 4, 5, 1, 2, 3, 4, 5, 6, 7, 8, ' ', 'x', 0, 0, 0, 0, 1, 0x1F, 0x90}));
          return true;
        }},
       {"SOCKS5 with a domain answer", PROXY_SOCKS5, "", "",

@@ -25,6 +25,16 @@ class Gate {
   bool m_bOpen = false;
 };
 
+// Opens the gate when it goes out of scope, so a script cannot outlive a failed test.
+class GateOpener {
+ public:
+  explicit GateOpener(Gate& gate) : m_gate(gate) {}
+  ~GateOpener() { m_gate.Open(); }
+
+ private:
+  Gate& m_gate;
+};
+
 class Connection {
  public:
   explicit Connection(int fd) : m_fd(fd) {}
