@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "pf/kernel.h"
+#include "pf/user.h"
 
 #include <deque>
 #include <memory>
@@ -64,6 +65,8 @@ struct Window {
   RECT normalRect{};           // before minimising or maximising
   std::vector<std::pair<std::string, HANDLE>> props;
   bool destroying = false;
+  std::shared_ptr<pf::gdi::Bitmap> surface;         // top-level windows: what their DCs draw into
+  std::shared_ptr<const pf::gdi::RegionData> region;  // SetWindowRgn, from the window's corner
 };
 
 // One lock for the window table and every window's fields; never held while a window
@@ -77,6 +80,8 @@ bool classNameMatches(const Window& w, LPCSTR className);
 RECT clientFromWindowRect(const RECT& window, DWORD style, DWORD exStyle);
 bool screenRectOf(HWND hwnd, RECT* out, bool client);
 bool isVisibleChain(HWND hwnd);  // the window and every parent are visible
+// Whether a screen point falls inside the window's region (every point does without one).
+bool windowRegionHolds(HWND hwnd, POINT screen);
 LRESULT defaultWindowField(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool* handled);
 
 // MFC's side: a CWnd being created takes the window before its first message; a destroyed

@@ -561,7 +561,9 @@ HWND WINAPI ChildWindowFromPoint(HWND hWndParent, POINT pt) {
   for (HWND c = GetWindow(hWndParent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
     RECT r{};
     if (!IsWindowVisible(c) || !GetWindowRect(c, &r)) continue;
-    if (screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom) return c;
+    if (screen.x >= r.left && screen.x < r.right && screen.y >= r.top && screen.y < r.bottom &&
+        windowRegionHolds(c, screen))
+      return c;
   }
   return hWndParent;
 }
@@ -571,7 +573,7 @@ HWND WINAPI WindowFromPoint(POINT pt) {
   for (HWND top : topLevelWindows()) {
     RECT r{};
     if (!IsWindowVisible(top) || !GetWindowRect(top, &r)) continue;
-    if (pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom) {
+    if (pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom && windowRegionHolds(top, pt)) {
       found = top;
       break;
     }

@@ -7,10 +7,25 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace pf {
+
+namespace gdi {
+class Bitmap;
+struct RegionData;
+}  // namespace gdi
+
+// What the graphics library keeps on a window: the backing surface of a top-level window and
+// the window region (SetWindowRgn) that hit-testing and showing follow, in coordinates from the
+// window's top-left corner. Both go with the window. The setters fail for a window of another
+// process or one that is not there.
+std::shared_ptr<gdi::Bitmap> windowBackingSurface(HWND hwnd);
+bool setWindowBackingSurface(HWND hwnd, std::shared_ptr<gdi::Bitmap> surface);
+std::shared_ptr<const gdi::RegionData> windowRegion(HWND hwnd);
+bool setWindowRegion(HWND hwnd, std::shared_ptr<const gdi::RegionData> region);
 
 // Runs a nested message loop on the calling thread until `finished` says so. Timers, posted
 // and sent messages and socket notifications keep flowing; a window may destroy itself
