@@ -34,6 +34,10 @@ void ParseAmount(const CString& text, __int64& value);  // value unchanged when 
 bool IsValidGbkText(const char* text, bool allowNewlines);
 bool IsValidGbkName(const char* text);
 
+// A name from a file or a server that becomes part of a path: not empty, no '\', '/' or ':'
+// (a drive), no "..".
+bool IsPlainFileName(const char* name);
+
 // Paths and processes. The path buffers hold size bytes; null when the result does not fit.
 char* BuildModuleFilePath(char* path, size_t size, const char* name);
 char* BuildDatedLogPath(char* path, size_t size, const char* name);  // name + "yyyymmdd.log"
