@@ -3,10 +3,8 @@
 #include "ZipArchive.h"
 
 #include <ArchivePassword.h>
-#include <ZipFileFunc.h>
+#include <ZipArchiveIo.h>
 #include <png.h>
-#include <zip.h>
-#include <zlib.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -18,8 +16,6 @@ namespace {
 constexpr char kAvatarPackMutex[] = "AvatarZipMutex";
 constexpr char kCombinedPack[] = "CustomFace\\CusFace.dat";
 constexpr int kFaceSide = 50;
-constexpr int kDeflateWindowBits = 15;
-constexpr int kDeflateMemoryLevel = 8;
 
 // Reads a whole file; false when it cannot be opened, read or is too large.
 bool ReadWholeFile(const char* path, std::vector<BYTE>& content) {
@@ -52,18 +48,6 @@ zip_fileinfo EntryInfoNow() {
   info.tmz_date.tm_min = now.wMinute;
   info.tmz_date.tm_sec = now.wSecond;
   return info;
-}
-
-bool WriteEntry(zipFile zip, const char* entryName, const std::vector<BYTE>& content, const char* password) {
-  uLong crc = crc32(crc32(0L, Z_NULL, 0), content.data(), static_cast<uInt>(content.size()));
-  zip_fileinfo info = EntryInfoNow();
-  // minizip writes raw deflate data, which it asks for with negative window bits.
-  if (zipOpenNewFileInZip3_64(zip, entryName, &info, nullptr, 0, nullptr, 0, nullptr, Z_DEFLATED,
-                              Z_DEFAULT_COMPRESSION, 0, -kDeflateWindowBits, kDeflateMemoryLevel,
-                              Z_DEFAULT_STRATEGY, password, crc, 0) != ZIP_OK)
-    return false;
-  bool written = zipWriteInFileInZip(zip, content.data(), static_cast<unsigned>(content.size())) == ZIP_OK;
-  return zipCloseFileInZip(zip) == ZIP_OK && written;
 }
 
 // Writes the pixels as a 50×50 RGB PNG (the pixels carry no alpha).
@@ -111,13 +95,14 @@ bool PackReader::AddFileToZip(const char* archivePath, const char* entryName, co
   std::vector<BYTE> content;
   if (!ReadWholeFile(sourceFile, content)) return false;
   zlib_filefunc64_def functions;
-  FillZipFileFunc(&functions);
+  ziparchive::FillFileFunc(&functions);
   zipFile zip = zipOpen2_64(archivePath, APPEND_STATUS_CREATE, nullptr, &functions);
   if (!zip) {
     LogArchiveFailure("zip %s cannot be created", archivePath);
     return false;
   }
-  bool written = WriteEntry(zip, entryName, content, password);
+  zip_fileinfo info = EntryInfoNow();
+  bool written = ziparchive::WriteProtectedEntry(zip, entryName, &info, content.data(), content.size(), password) == ZIP_OK;
   written = zipClose(zip, nullptr) == ZIP_OK && written;
   if (!written) LogArchiveFailure("zip %s: entry %s cannot be written", archivePath, entryName);
   return written;

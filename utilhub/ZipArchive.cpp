@@ -3,11 +3,12 @@
 #include "LoggerImpl.h"
 
 #include <ArchivePassword.h>
-#include <ZipFileFunc.h>
+#include <ZipArchiveIo.h>
 
 #include <cstdarg>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -22,31 +23,28 @@ tagArchiveData NewData(DWORD size) {
   return data;
 }
 
-// Reads the current entry whole; the close checks its CRC, so a wrong password or damaged data
-// fails here.
-tagArchiveData ReadCurrentEntry(unzFile zip, const unz_file_info64& info, const char* path, const char* entry) {
-  if (unzOpenCurrentFilePassword(zip, kArchivePassword) != UNZ_OK) {
-    LogArchiveFailure("zip %s: entry %s cannot be opened with the archive password", path, entry);
-    return {};
+tagArchiveData ReadCurrentEntry(unzFile zip, const char* path, const char* entry) {
+  std::vector<unsigned char> content;
+  switch (ziparchive::ReadCurrentEntry(zip, kArchivePassword, kMaxArchiveDataSize, content)) {
+    case ziparchive::ReadResult::kRead: break;
+    case ziparchive::ReadResult::kCannotOpen:
+      LogArchiveFailure("zip %s: entry %s cannot be opened", path, entry);
+      return {};
+    case ziparchive::ReadResult::kWrongPassword:
+      LogArchiveFailure("zip %s: entry %s does not open with the archive password", path, entry);
+      return {};
+    case ziparchive::ReadResult::kDamaged:
+      LogArchiveFailure("zip %s: entry %s is damaged", path, entry);
+      return {};
+    case ziparchive::ReadResult::kTooLarge:
+      LogArchiveFailure("zip %s: entry %s is larger than %lu bytes", path, entry, kMaxArchiveDataSize);
+      return {};
+    case ziparchive::ReadResult::kUnsupported:
+      LogArchiveFailure("zip %s: entry %s is compressed with an unknown method", path, entry);
+      return {};
   }
-  if (info.uncompressed_size > kMaxArchiveDataSize) {
-    unzCloseCurrentFile(zip);
-    LogArchiveFailure("zip %s: entry %s is too large (%I64u bytes)", path, entry,
-                      static_cast<UINT64>(info.uncompressed_size));
-    return {};
-  }
-  tagArchiveData data = NewData(static_cast<DWORD>(info.uncompressed_size));
-  DWORD done = 0;
-  while (done < data.dwSize) {
-    int read = unzReadCurrentFile(zip, data.pData.get() + done, data.dwSize - done);
-    if (read <= 0) break;
-    done += static_cast<DWORD>(read);
-  }
-  int closed = unzCloseCurrentFile(zip);
-  if (done != data.dwSize || closed != UNZ_OK) {
-    LogArchiveFailure("zip %s: entry %s cannot be read (wrong password or damaged data)", path, entry);
-    return {};
-  }
+  tagArchiveData data = NewData(static_cast<DWORD>(content.size()));
+  if (!content.empty()) std::memcpy(data.pData.get(), content.data(), content.size());
   return data;
 }
 
@@ -76,7 +74,7 @@ tagArchiveData ReadPlainFile(const std::string& path) {
 
 CUnzipFile::CUnzipFile(const char* path) {
   zlib_filefunc64_def functions;
-  FillZipFileFunc(&functions);
+  ziparchive::FillFileFunc(&functions);
   m_hZip = unzOpen2_64(path, &functions);
 }
 
@@ -117,7 +115,7 @@ tagArchiveData ReadArchiveEntry(const char* prefix, const char* archive, const c
     CUnzipFile zip(archivePath.c_str());
     unz_file_info64 info{};
     if (zip.Get() && FindArchiveEntry(zip.Get(), entry, info))
-      return ReadCurrentEntry(zip.Get(), info, archivePath.c_str(), entry);
+      return ReadCurrentEntry(zip.Get(), archivePath.c_str(), entry);
   }
   return ReadPlainFile(std::string(prefix) + entry);
 }
