@@ -153,6 +153,16 @@ TEST_F(Queues, SendTimesOutWhenTheReceiverDoesNotAnswer) {
   idle.join();
 }
 
+TEST_F(Queues, AFullQueueRefusesMorePostedMessages) {
+  int accepted = 0;
+  while (accepted < 20000 && PostMessage(w_, WM_USER + 3, 0, 0)) ++accepted;
+  EXPECT_EQ(accepted, 10000);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_NOT_ENOUGH_QUOTA));
+  EXPECT_EQ(pf::pumpUntilIdle(), 10000);
+  EXPECT_TRUE(PostMessage(w_, WM_USER + 3, 0, 0));
+  pf::pumpUntilIdle();
+}
+
 TEST_F(Queues, MsgWaitEndsForAnObjectOrForInput) {
   HANDLE event = CreateEvent(nullptr, TRUE, FALSE, nullptr);
   EXPECT_EQ(MsgWaitForMultipleObjects(1, &event, FALSE, 0, QS_ALLINPUT), static_cast<DWORD>(WAIT_TIMEOUT));

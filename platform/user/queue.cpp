@@ -12,6 +12,9 @@
 namespace pf::user {
 namespace {
 
+// As Windows, a queue takes at most this many messages; a flooding sender is refused.
+constexpr size_t kQueueLimit = 10000;
+
 std::map<DWORD, std::shared_ptr<ThreadQueue>>& queues() {
   static auto* q = new std::map<DWORD, std::shared_ptr<ThreadQueue>>;  // guarded by waitMutex
   return *q;
@@ -191,7 +194,14 @@ bool postLocalTo(DWORD tid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, D
   {
     std::lock_guard<std::mutex> lock(waitMutex());
     auto it = queues().find(tid);
-    if (it == queues().end() || !it->second->alive) return false;
+    if (it == queues().end() || !it->second->alive) {
+      SetLastError(hwnd ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_THREAD_ID);
+      return false;
+    }
+    if (it->second->posted.size() >= kQueueLimit) {
+      SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+      return false;
+    }
     Posted p;
     p.msg = makeMsg(hwnd, msg, wParam, lParam);
     p.senderPid = senderPid;
@@ -203,7 +213,10 @@ bool postLocalTo(DWORD tid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, D
 
 bool postLocal(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD senderPid) {
   auto w = findWindow(hwnd);
-  if (!w || w->tid == 0) return false;
+  if (!w || w->tid == 0) {
+    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+    return false;
+  }
   return postLocalTo(w->tid, hwnd, msg, wParam, lParam, senderPid);
 }
 
@@ -211,7 +224,14 @@ bool queueSent(DWORD tid, std::shared_ptr<SentMessage> sent) {
   {
     std::lock_guard<std::mutex> lock(waitMutex());
     auto it = queues().find(tid);
-    if (it == queues().end() || !it->second->alive) return false;
+    if (it == queues().end() || !it->second->alive) {
+      SetLastError(ERROR_INVALID_WINDOW_HANDLE);
+      return false;
+    }
+    if (it->second->sent.size() >= kQueueLimit) {
+      SetLastError(ERROR_NOT_ENOUGH_QUOTA);
+      return false;
+    }
     it->second->sent.push_back(std::move(sent));
   }
   notifyWaiters();
@@ -383,9 +403,7 @@ BOOL WINAPI PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
     return TRUE;
   }
   if (findWindow(hWnd)) {
-    if (postLocal(hWnd, Msg, wParam, lParam, currentProcessId())) return TRUE;
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
+    return postLocal(hWnd, Msg, wParam, lParam, currentProcessId()) ? TRUE : FALSE;
   }
   return postRemote(hWnd, Msg, wParam, lParam) ? TRUE : FALSE;
 }

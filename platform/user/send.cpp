@@ -26,10 +26,7 @@ bool sendTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, DWORD
   sent->senderTid = currentThreadId();
   sent->notify = notify;
   if (!notify) sent->reply = std::make_shared<Reply>();
-  if (!queueSent(w->tid, sent)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return false;
-  }
+  if (!queueSent(w->tid, sent)) return false;
   if (notify) return true;
   if (!waitForReply(sent->reply, timeoutMs, (flags & SMTO_BLOCK) != 0)) {
     SetLastError(ERROR_TIMEOUT);  // the late answer is dropped
@@ -99,6 +96,7 @@ BOOL WINAPI SendNotifyMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam)
 
 BOOL WINAPI PostThreadMessage(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (postThreadLocal(idThread, Msg, wParam, lParam, currentProcessId())) return TRUE;
+  if (GetLastError() == ERROR_NOT_ENOUGH_QUOTA) return FALSE;
   DWORD pid = processOfThread(idThread);
   if (pid && pid != currentProcessId()) return postThreadRemote(pid, idThread, Msg, wParam, lParam) ? TRUE : FALSE;
   SetLastError(ERROR_INVALID_THREAD_ID);

@@ -243,8 +243,10 @@ void handleSendFrame(const std::shared_ptr<Connection>& c, uint64_t id, const ch
     s->lParam = reinterpret_cast<LPARAM>(s->payload.data());
   }
   auto w = findWindow(s->hwnd);
-  if (!w || w->tid == 0 || !queueSent(w->tid, s)) {
+  if (!w || w->tid == 0) {
     if (!s->notify) sendReply(*c, id, 0, ERROR_INVALID_WINDOW_HANDLE);
+  } else if (!queueSent(w->tid, s) && !s->notify) {
+    sendReply(*c, id, 0, GetLastError());
   }
 }
 
@@ -283,7 +285,7 @@ void handleFrame(const std::shared_ptr<Connection>& c, const FrameHead& head, co
                                                static_cast<LPARAM>(m.lParam), c->peerPid)
                                    : postThreadLocal(m.hwnd, m.message, static_cast<WPARAM>(m.wParam),
                                                      static_cast<LPARAM>(m.lParam), c->peerPid);
-      sendReply(*c, head.requestId, ok, ok ? 0 : (head.kind == kPost ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_THREAD_ID));
+      sendReply(*c, head.requestId, ok, ok ? 0 : GetLastError());
       return;
     }
     case kQuery: {
