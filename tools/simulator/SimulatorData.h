@@ -1,0 +1,51 @@
+// The data file of the platform simulator (README.md beside this file): the game kinds, rooms
+// and users it serves, and how it answers each request.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace tqsim {
+
+struct Kind {
+  uint16_t kindId = 0;
+  std::string name;
+};
+
+struct Room {
+  uint16_t serverId = 0;
+  uint16_t kindId = 0;
+  uint16_t port = 0;
+  std::string name;
+};
+
+struct User {
+  uint32_t userId = 0;
+  std::string account;
+  std::string password;
+  std::string nickname;
+};
+
+// One step of the answer to a request.
+struct Action {
+  enum class Kind { Reply, Echo, Shut, Malformed, Oversized } kind = Kind::Reply;
+  uint16_t mainCmd = 0;
+  uint16_t subCmd = 0;
+  std::vector<uint8_t> body;
+};
+
+struct Data {
+  std::vector<Kind> kinds;
+  std::vector<Room> rooms;
+  std::vector<User> users;
+  // Keyed by the request's main and sub command; the steps run in file order.
+  std::map<std::pair<uint16_t, uint16_t>, std::vector<Action>> answers;
+};
+
+// False with `error` naming the file and line when the file cannot be read or a line is wrong.
+bool loadData(const std::string& path, Data& data, std::string& error);
+
+}  // namespace tqsim

@@ -1,0 +1,238 @@
+// The platform simulator: a logon server on loopback that speaks Wirecore's framing and answers
+// from a data file. Usage: tqsim --data FILE [--port N] [--watch-stdin]
+//   --port 0 takes a free port; the first line on standard output names the port taken.
+//   --watch-stdin ends the simulator when its standard input ends (its starter went away).
+#include "SimulatorData.h"
+#include "wirecore_framing.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr size_t kClientsMax = 256;
+constexpr size_t kSendQueueMax = 4 << 20;  // a client that reads nothing for this long is dropped
+
+volatile std::sig_atomic_t g_stop = 0;
+void onStopSignal(int) { g_stop = 1; }
+
+struct Options {
+  std::string dataPath;
+  uint16_t port = 8131;
+  bool watchStdin = false;
+};
+
+struct Client {
+  int fd = -1;
+  wirecore::FrameReader reader;
+  std::vector<uint8_t> output;
+  bool closeWhenSent = false;
+};
+
+bool parseOptions(int argc, char** argv, Options& options) {
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--data" && i + 1 < argc) {
+      options.dataPath = argv[++i];
+    } else if (arg == "--port" && i + 1 < argc) {
+      char* end = nullptr;
+      unsigned long port = std::strtoul(argv[++i], &end, 10);
+      if (*end != '\0' || port > 65535) return false;
+      options.port = static_cast<uint16_t>(port);
+    } else if (arg == "--watch-stdin") {
+      options.watchStdin = true;
+    } else {
+      return false;
+    }
+  }
+  return !options.dataPath.empty();
+}
+
+int openListener(uint16_t port, uint16_t& boundPort) {
+  int fd = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  int yes = 1;
+  setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(port);
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof(address);
+  if (bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0 || listen(fd, 64) != 0 ||
+      getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) {
+    close(fd);
+    return -1;
+  }
+  boundPort = ntohs(address.sin_port);
+  return fd;
+}
+
+// A frame whose head is wrong in the way the action asks.
+void appendBrokenFrame(std::vector<uint8_t>& out, tqsim::Action::Kind kind) {
+  std::vector<uint8_t> frame;
+  wirecore::appendFrame(frame, 1, 1, "bad", 3);
+  if (kind == tqsim::Action::Kind::Malformed) {
+    frame[2] ^= 0xFF;  // the check no longer matches
+  } else {
+    wirecore::writeWord(frame.data(), static_cast<uint16_t>(wirecore::kFrameMax + 1));
+  }
+  out.insert(out.end(), frame.begin(), frame.end());
+}
+
+void answer(const tqsim::Data& data, Client& client, const wirecore::Frame& request) {
+  auto found = data.answers.find({request.mainCmd, request.subCmd});
+  if (found == data.answers.end()) {
+    std::fprintf(stderr, "tqsim: no answer for request %u/%u\n", request.mainCmd, request.subCmd);
+    return;
+  }
+  for (const tqsim::Action& action : found->second) {
+    switch (action.kind) {
+      case tqsim::Action::Kind::Reply:
+        wirecore::appendFrame(client.output, action.mainCmd, action.subCmd, action.body.data(), action.body.size());
+        break;
+      case tqsim::Action::Kind::Echo:
+        wirecore::appendFrame(client.output, request.mainCmd, request.subCmd, request.body, request.bodySize);
+        break;
+      case tqsim::Action::Kind::Shut:
+        client.closeWhenSent = true;
+        return;
+      case tqsim::Action::Kind::Malformed:
+      case tqsim::Action::Kind::Oversized:
+        appendBrokenFrame(client.output, action.kind);
+        break;
+    }
+  }
+}
+
+// False when the client is to be dropped.
+bool readClient(const tqsim::Data& data, Client& client) {
+  uint8_t buffer[65536];
+  for (;;) {
+    ssize_t received = recv(client.fd, buffer, sizeof(buffer), 0);
+    if (received == 0) return false;
+    if (received < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    client.reader.append(buffer, static_cast<size_t>(received));
+    wirecore::Frame frame;
+    for (;;) {
+      auto next = client.reader.next(frame);
+      if (next == wirecore::FrameReader::Next::NeedMore) break;
+      if (next == wirecore::FrameReader::Next::Malformed) {
+        std::fprintf(stderr, "tqsim: malformed frame from a client, dropping it\n");
+        return false;
+      }
+      if (!client.closeWhenSent) answer(data, client, frame);
+    }
+    if (client.output.size() > kSendQueueMax) return false;
+  }
+}
+
+bool writeClient(Client& client) {
+  while (!client.output.empty()) {
+    ssize_t sent = send(client.fd, client.output.data(), client.output.size(), MSG_NOSIGNAL);
+    if (sent < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+    client.output.erase(client.output.begin(), client.output.begin() + sent);
+  }
+  return !client.closeWhenSent;
+}
+
+void acceptClients(int listener, std::vector<std::unique_ptr<Client>>& clients) {
+  for (;;) {
+    int fd = accept4(listener, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+    if (fd < 0) return;
+    if (clients.size() >= kClientsMax) {
+      close(fd);
+      continue;
+    }
+    int yes = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof(yes));
+    auto client = std::make_unique<Client>();
+    client->fd = fd;
+    clients.push_back(std::move(client));
+  }
+}
+
+int serve(const tqsim::Data& data, int listener, bool watchStdin) {
+  std::vector<std::unique_ptr<Client>> clients;
+  std::vector<pollfd> polls;
+  while (!g_stop) {
+    polls.clear();
+    polls.push_back({listener, POLLIN, 0});
+    if (watchStdin) polls.push_back({STDIN_FILENO, POLLIN, 0});
+    size_t firstClient = polls.size();
+    for (const auto& client : clients) {
+      short events = POLLIN;
+      if (!client->output.empty()) events |= POLLOUT;
+      polls.push_back({client->fd, events, 0});
+    }
+    if (poll(polls.data(), polls.size(), 1000) < 0) {
+      if (errno == EINTR) continue;
+      std::perror("tqsim: poll");
+      return 1;
+    }
+    if (watchStdin && polls[1].revents != 0) {
+      char ignored[256];
+      if (read(STDIN_FILENO, ignored, sizeof(ignored)) <= 0) break;
+    }
+    std::vector<std::unique_ptr<Client>> kept;
+    for (size_t i = 0; i < clients.size(); ++i) {
+      Client& client = *clients[i];
+      short revents = polls[firstClient + i].revents;
+      bool keep = true;
+      if (revents & (POLLIN | POLLHUP | POLLERR)) keep = readClient(data, client);
+      if (keep) keep = writeClient(client);
+      if (keep) {
+        kept.push_back(std::move(clients[i]));
+      } else {
+        close(client.fd);
+      }
+    }
+    clients = std::move(kept);
+    if (polls[0].revents & POLLIN) acceptClients(listener, clients);
+  }
+  for (const auto& client : clients) close(client->fd);
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  if (!parseOptions(argc, argv, options)) {
+    std::fprintf(stderr, "usage: tqsim --data FILE [--port N] [--watch-stdin]\n");
+    return 2;
+  }
+  tqsim::Data data;
+  std::string error;
+  if (!tqsim::loadData(options.dataPath, data, error)) {
+    std::fprintf(stderr, "tqsim: %s\n", error.c_str());
+    return 2;
+  }
+  uint16_t port = 0;
+  int listener = openListener(options.port, port);
+  if (listener < 0) {
+    std::fprintf(stderr, "tqsim: cannot listen on 127.0.0.1:%u: %s\n", options.port, std::strerror(errno));
+    return 1;
+  }
+  std::signal(SIGTERM, onStopSignal);
+  std::signal(SIGINT, onStopSignal);
+  std::signal(SIGPIPE, SIG_IGN);
+  std::printf("tqsim listening on 127.0.0.1:%u (%zu kinds, %zu rooms, %zu users, %zu requests answered)\n", port,
+              data.kinds.size(), data.rooms.size(), data.users.size(), data.answers.size());
+  std::fflush(stdout);
+  int result = serve(data, listener, options.watchStdin);
+  close(listener);
+  return result;
+}
