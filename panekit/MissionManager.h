@@ -8,6 +8,7 @@
 #include "Wirecore.h"
 
 #include <afxwin.h>
+#include <winsock2.h>
 
 class CMissionManager;
 

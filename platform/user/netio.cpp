@@ -128,7 +128,9 @@ int socketConnect(int fd, const void* addr, int length) {
     return -1;
   }
   int r = ::connect(fd, static_cast<const sockaddr*>(addr), sizeof(sockaddr_in));
-  if (r == 0 || errno == EINPROGRESS) pf::user::socketConnecting(fd);
+  int connectError = errno;  // the watch below may change errno
+  if (r == 0 || connectError == EINPROGRESS) pf::user::socketConnecting(fd);
+  errno = connectError;
   return done(r);
 }
 

@@ -100,7 +100,8 @@ ProxyHandshake::State ProxyHandshake::receive(const uint8_t* data, size_t size, 
     if (used == 0 && state == State::Waiting && reply.empty()) break;
     received_.erase(received_.begin(), received_.begin() + static_cast<std::ptrdiff_t>(used));
   }
-  consumed = size - std::min(size, received_.size());
+  // While waiting every byte is taken; at the end, bytes after the proxy's answer stay unread.
+  consumed = state == State::Waiting ? size : size - std::min(size, received_.size());
   return finish(state);
 }
 
