@@ -187,11 +187,13 @@ void CTCPSocket::OnSocketNotify(WORD wEvent, WORD wError) {
     case FD_WRITE:
       if (m_cbSocketStatus == SOCKET_STATUS_CONNECTED && !FlushSendBuffer()) CloseConnection(SHUT_REASON_BROKEN);
       break;
-    case FD_CLOSE:
-      // Data that arrived before the close is read first.
+    case FD_CLOSE: {
+      // Data that arrived before the close is read first; its handlers may close or connect anew.
+      DWORD dwGeneration = m_dwGeneration;
       if (wError == 0) OnSocketRead();
-      if (m_hSocket != INVALID_SOCKET) OnSocketClose(wError);
+      if (dwGeneration == m_dwGeneration) OnSocketClose(wError);
       break;
+    }
     default: break;
   }
 }
