@@ -135,6 +135,7 @@ TEST_F(StorageTest, FilesThatAreNotCompoundFilesOrAreMissing) {
   EXPECT_EQ(StgOpenStorage(path("none.dat").c_str(), nullptr, kRead, nullptr, 0, &root), STG_E_FILENOTFOUND);
   EXPECT_EQ(StgOpenStorage(path("no\\such.dat").c_str(), nullptr, kRead, nullptr, 0, &root), STG_E_PATHNOTFOUND);
   EXPECT_EQ(StgCreateDocfile(path("plain.dat").c_str(), kWrite, 0, &root), STG_E_FILEALREADYEXISTS);
+  EXPECT_EQ(StgCreateDocfile(path("no\\such.dat").c_str(), kCreate, 0, &root), STG_E_PATHNOTFOUND);
   // A signature over damaged content is reported as damaged.
   std::string damaged("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
   damaged += std::string(600, '\x7F');
@@ -241,7 +242,7 @@ TEST_F(StorageTest, StreamSeeksSizesAndClones) {
   ASSERT_EQ(stream->Stat(&stat, STATFLAG_NONAME), S_OK);
   EXPECT_EQ(stat.cbSize.QuadPart, 21u);
   ULARGE_INTEGER zero = {};
-  EXPECT_EQ(stream->LockRegion(zero, size, LOCK_WRITE), STG_E_INVALIDFUNCTION);
+  EXPECT_EQ(stream->LockRegion(zero, size, 1), STG_E_INVALIDFUNCTION);  // a write lock
 }
 
 TEST_F(StorageTest, CopyMoveRenameAndDestroy) {

@@ -55,7 +55,8 @@
 #define STG_E_CANTSAVE ((HRESULT)0x80030103L)
 #define STG_E_DOCFILECORRUPT ((HRESULT)0x80030109L)
 
-// Element kinds, Stat flags, commit flags, seek origins, move flags and region locks.
+// Element kinds, Stat flags, commit flags, seek origins and move flags. Streams of compound files
+// have no region locks, so LockRegion always fails.
 #define STGTY_STORAGE 1
 #define STGTY_STREAM 2
 #define STGTY_LOCKBYTES 3
@@ -73,9 +74,6 @@
 #define STREAM_SEEK_END 2
 #define STGMOVE_MOVE 0
 #define STGMOVE_COPY 1
-#define LOCK_WRITE 1
-#define LOCK_EXCLUSIVE 2
-#define LOCK_ONLYONCE 4
 
 struct STATSTG {
   LPOLESTR pwcsName;  // from CoTaskMemAlloc; the caller frees it
