@@ -125,7 +125,7 @@ LPCSTR CGameLevelParser::GetDefaultLevel(LONGLONG lScore) {
 }
 
 LPCSTR CGameLevelParser::GetLevelDescribe(IClientUserItem* pIClientUserItem) {
-  return GetLevelDescribe(pIClientUserItem->GetUserScore());
+  return GetLevelDescribe(pIClientUserItem != nullptr ? pIClientUserItem->GetUserScore() : 0);
 }
 
 LPCSTR CGameLevelParser::GetLevelDescribe(LONGLONG lScore) {

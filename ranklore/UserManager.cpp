@@ -33,8 +33,10 @@ INT_PTR FindUserItem(const CClientUserItemArray& Items, const IClientUserItem* p
   return -1;
 }
 
-// The update operations both managers share; each hands the sink the values it replaced.
-void UpdateScore(IUserManagerSink* pSink, IClientUserItem* pIClientUserItem, const tagUserScore& UserScore) {
+// The update operations both managers share; each hands the sink the values it replaced. A null
+// item changes nothing and fails.
+bool UpdateScore(IUserManagerSink* pSink, IClientUserItem* pIClientUserItem, const tagUserScore& UserScore) {
+  if (pIClientUserItem == nullptr) return false;
   tagUserInfo* pUserInfo = pIClientUserItem->GetUserInfo();
   tagUserScore LastScore = {};
   LastScore.lScore = pUserInfo->lScore;
@@ -52,28 +54,35 @@ void UpdateScore(IUserManagerSink* pSink, IClientUserItem* pIClientUserItem, con
   pUserInfo->dwFleeCount = UserScore.dwFleeCount;
   pUserInfo->dwExperience = UserScore.dwExperience;
   if (pSink != nullptr) pSink->OnUserItemUpdate(pIClientUserItem, LastScore);
+  return true;
 }
 
-void UpdateStatus(IUserManagerSink* pSink, IClientUserItem* pIClientUserItem, const tagUserStatus& UserStatus) {
+bool UpdateStatus(IUserManagerSink* pSink, IClientUserItem* pIClientUserItem, const tagUserStatus& UserStatus) {
+  if (pIClientUserItem == nullptr) return false;
   tagUserInfo* pUserInfo = pIClientUserItem->GetUserInfo();
   tagUserStatus LastStatus = {pUserInfo->wTableID, pUserInfo->wChairID, pUserInfo->cbUserStatus};
   pUserInfo->wTableID = UserStatus.wTableID;
   pUserInfo->wChairID = UserStatus.wChairID;
   pUserInfo->cbUserStatus = UserStatus.cbUserStatus;
   if (pSink != nullptr) pSink->OnUserItemUpdate(pIClientUserItem, LastStatus);
+  return true;
 }
 
-void UpdateAttrib(IUserManagerSink* pSink, IClientUserItem* pIClientUserItem, const tagUserAttrib& UserAttrib) {
+bool UpdateAttrib(IUserManagerSink* pSink, IClientUserItem* pIClientUserItem, const tagUserAttrib& UserAttrib) {
+  if (pIClientUserItem == nullptr) return false;
   tagUserAttrib LastAttrib = {pIClientUserItem->GetUserCompanion()};
   pIClientUserItem->SetUserCompanion(UserAttrib.cbCompanion);
   if (pSink != nullptr) pSink->OnUserItemUpdate(pIClientUserItem, LastAttrib);
+  return true;
 }
 
-void UpdateCustomFace(IUserManagerSink* pSink, IClientUserItem* pIClientUserItem, DWORD dwCustomID,
+bool UpdateCustomFace(IUserManagerSink* pSink, IClientUserItem* pIClientUserItem, DWORD dwCustomID,
                       const tagCustomFaceInfo& CustomFaceInfo) {
+  if (pIClientUserItem == nullptr) return false;
   pIClientUserItem->GetUserInfo()->dwCustomID = dwCustomID;
   std::memcpy(pIClientUserItem->GetCustomFaceInfo(), &CustomFaceInfo, sizeof(CustomFaceInfo));
   if (pSink != nullptr) pSink->OnUserFaceUpdate(pIClientUserItem);
+  return true;
 }
 
 }  // namespace
@@ -160,24 +169,20 @@ IClientUserItem* CPlazaUserManager::ActiveUserItem(const tagUserInfo& UserInfo, 
 }
 
 bool CPlazaUserManager::UpdateUserItemScore(IClientUserItem* pIClientUserItem, const tagUserScore& UserScore) {
-  UpdateScore(m_pIUserManagerSink, pIClientUserItem, UserScore);
-  return true;
+  return UpdateScore(m_pIUserManagerSink, pIClientUserItem, UserScore);
 }
 
 bool CPlazaUserManager::UpdateUserItemStatus(IClientUserItem* pIClientUserItem, const tagUserStatus& UserStatus) {
-  UpdateStatus(m_pIUserManagerSink, pIClientUserItem, UserStatus);
-  return true;
+  return UpdateStatus(m_pIUserManagerSink, pIClientUserItem, UserStatus);
 }
 
 bool CPlazaUserManager::UpdateUserItemAttrib(IClientUserItem* pIClientUserItem, const tagUserAttrib& UserAttrib) {
-  UpdateAttrib(m_pIUserManagerSink, pIClientUserItem, UserAttrib);
-  return true;
+  return UpdateAttrib(m_pIUserManagerSink, pIClientUserItem, UserAttrib);
 }
 
 bool CPlazaUserManager::UpdateUserCustomFace(IClientUserItem* pIClientUserItem, DWORD dwCustomID,
                                              const tagCustomFaceInfo& CustomFaceInfo) {
-  UpdateCustomFace(m_pIUserManagerSink, pIClientUserItem, dwCustomID, CustomFaceInfo);
-  return true;
+  return UpdateCustomFace(m_pIUserManagerSink, pIClientUserItem, dwCustomID, CustomFaceInfo);
 }
 
 IClientUserItem* CPlazaUserManager::EnumUserItem(WORD wEnumIndex) {
@@ -292,24 +297,20 @@ IClientUserItem* CGameUserManager::ActiveUserItem(const tagUserInfo& UserInfo, c
 }
 
 bool CGameUserManager::UpdateUserItemScore(IClientUserItem* pIClientUserItem, const tagUserScore& UserScore) {
-  UpdateScore(m_pIUserManagerSink, pIClientUserItem, UserScore);
-  return true;
+  return UpdateScore(m_pIUserManagerSink, pIClientUserItem, UserScore);
 }
 
 bool CGameUserManager::UpdateUserItemStatus(IClientUserItem* pIClientUserItem, const tagUserStatus& UserStatus) {
-  UpdateStatus(m_pIUserManagerSink, pIClientUserItem, UserStatus);
-  return true;
+  return UpdateStatus(m_pIUserManagerSink, pIClientUserItem, UserStatus);
 }
 
 bool CGameUserManager::UpdateUserItemAttrib(IClientUserItem* pIClientUserItem, const tagUserAttrib& UserAttrib) {
-  UpdateAttrib(m_pIUserManagerSink, pIClientUserItem, UserAttrib);
-  return true;
+  return UpdateAttrib(m_pIUserManagerSink, pIClientUserItem, UserAttrib);
 }
 
 bool CGameUserManager::UpdateUserCustomFace(IClientUserItem* pIClientUserItem, DWORD dwCustomID,
                                             const tagCustomFaceInfo& CustomFaceInfo) {
-  UpdateCustomFace(m_pIUserManagerSink, pIClientUserItem, dwCustomID, CustomFaceInfo);
-  return true;
+  return UpdateCustomFace(m_pIUserManagerSink, pIClientUserItem, dwCustomID, CustomFaceInfo);
 }
 
 IClientUserItem* CGameUserManager::GetTableUserItem(WORD wChairID) {

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -124,6 +127,42 @@ TEST_F(StorageTest, SharingFollowsWindowsAcrossOpens) {
   ASSERT_EQ(StgOpenStorage(file.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, reader1.out()), S_OK);
   ASSERT_EQ(StgOpenStorage(file.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, reader2.out()), S_OK);
   EXPECT_EQ(StgOpenStorage(file.c_str(), nullptr, kWrite, nullptr, 0, &other), STG_E_SHAREVIOLATION);
+}
+
+// The lock that gives exclusive sharing holds against other processes as well.
+TEST_F(StorageTest, AnotherProcessHoldingTheFileKeepsItExclusive) {
+  std::wstring file = path("process.dat");
+  {
+    Ref<IStorage> root;
+    ASSERT_EQ(StgCreateDocfile(file.c_str(), kCreate, 0, root.out()), S_OK);
+  }
+  int toChild[2], toParent[2];
+  ASSERT_EQ(pipe(toChild), 0);
+  ASSERT_EQ(pipe(toParent), 0);
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    IStorage* held = nullptr;
+    char state = StgOpenStorage(file.c_str(), nullptr, kWrite, nullptr, 0, &held) == S_OK ? 'y' : 'n';
+    if (write(toParent[1], &state, 1) != 1) _exit(2);
+    char go = 0;
+    if (read(toChild[0], &go, 1) != 1) _exit(3);
+    if (held) held->Release();
+    _exit(state == 'y' ? 0 : 1);
+  }
+  char state = 0;
+  ASSERT_EQ(read(toParent[0], &state, 1), 1);
+  ASSERT_EQ(state, 'y');
+  IStorage* root = nullptr;
+  EXPECT_EQ(StgOpenStorage(file.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, &root),
+            STG_E_SHAREVIOLATION);
+  ASSERT_EQ(write(toChild[1], "x", 1), 1);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  ASSERT_EQ(StgOpenStorage(file.c_str(), nullptr, kRead, nullptr, 0, &root), S_OK);
+  root->Release();
+  for (int fd : {toChild[0], toChild[1], toParent[0], toParent[1]}) close(fd);
 }
 
 TEST_F(StorageTest, FilesThatAreNotCompoundFilesOrAreMissing) {

@@ -188,6 +188,13 @@ TEST_F(PlazaManagerTest, UpdatesHandOverTheValuesTheyReplaced) {
   EXPECT_EQ(pItem->GetChairID(), 2);
   std::vector<std::string> Tail(m_Sink.m_Events.end() - 3, m_Sink.m_Events.end());
   EXPECT_EQ(Tail, (std::vector<std::string>{"status scored was 65535/65535/1", "attrib scored was 0", "face scored"}));
+
+  size_t nEvents = m_Sink.m_Events.size();
+  EXPECT_FALSE(m_pManager->UpdateUserItemScore(nullptr, Score));
+  EXPECT_FALSE(m_pManager->UpdateUserItemStatus(nullptr, Status));
+  EXPECT_FALSE(m_pManager->UpdateUserItemAttrib(nullptr, Attrib));
+  EXPECT_FALSE(m_pManager->UpdateUserCustomFace(nullptr, 1, Face));
+  EXPECT_EQ(m_Sink.m_Events.size(), nEvents);
 }
 
 TEST_F(PlazaManagerTest, FriendsStoreGivesMarksAndFollowsRenamedFriends) {
