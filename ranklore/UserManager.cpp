@@ -85,8 +85,7 @@ bool UpdateCustomFace(IUserManagerSink* pSink, IClientUserItem* pIClientUserItem
   return true;
 }
 
-}  // namespace
-
+// Takes the most recently released item of a pool, or makes a new one; null when it cannot be made.
 CClientUserItem* TakeUserItem(CClientUserItemArray& SparePool) {
   INT_PTR nSpareCount = SparePool.GetCount();
   if (nSpareCount > 0) {
@@ -97,6 +96,8 @@ CClientUserItem* TakeUserItem(CClientUserItemArray& SparePool) {
   }
   return new (std::nothrow) CClientUserItem();
 }
+
+}  // namespace
 
 //////////////////////////////////////////////////////////////////////////////////////////////////
 // Plaza user manager

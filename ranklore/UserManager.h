@@ -9,9 +9,6 @@
 
 typedef CTQArray<CClientUserItem*> CClientUserItemArray;
 
-// Takes the most recently released item of a pool, or makes a new one; null when it cannot be made.
-CClientUserItem* TakeUserItem(CClientUserItemArray& SparePool);
-
 class CPlazaUserManager : public IPlazaUserManager {
  public:
   CPlazaUserManager() = default;

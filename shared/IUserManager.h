@@ -31,6 +31,7 @@ struct tagUserStatus {
   WORD wChairID;
   BYTE cbUserStatus;
 };
+static_assert(sizeof(tagUserStatus) == 6);
 static_assert(offsetof(tagUserStatus, wChairID) == 2 && offsetof(tagUserStatus, cbUserStatus) == 4);
 
 struct tagUserAttrib {
