@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <cwchar>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -127,6 +129,67 @@ TEST_F(StorageTest, SharingFollowsWindowsAcrossOpens) {
   ASSERT_EQ(StgOpenStorage(file.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, reader1.out()), S_OK);
   ASSERT_EQ(StgOpenStorage(file.c_str(), nullptr, STGM_READ | STGM_SHARE_DENY_WRITE, nullptr, 0, reader2.out()), S_OK);
   EXPECT_EQ(StgOpenStorage(file.c_str(), nullptr, kWrite, nullptr, 0, &other), STG_E_SHAREVIOLATION);
+}
+
+// A compound file laid out by hand as Windows lays one out: 512-byte sectors, the directory as a
+// tree of siblings under the root's child, small streams in the mini stream. Root elements "10"
+// (holding the 76-byte stream "CompanionInfo") and "9" (empty, the left sibling of "10").
+std::string handMadeCompoundFile(const std::string& stream76) {
+  constexpr DWORD kFree = 0xFFFFFFFF, kEnd = 0xFFFFFFFE, kFatSector = 0xFFFFFFFD, kNone = 0xFFFFFFFF;
+  std::string file(512 * 5, '\0');
+  auto put16 = [&](size_t at, WORD value) { std::memcpy(&file[at], &value, 2); };
+  auto put32 = [&](size_t at, DWORD value) { std::memcpy(&file[at], &value, 4); };
+  const unsigned char signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+  std::memcpy(&file[0], signature, 8);
+  put16(24, 0x3E);
+  put16(26, 3);
+  put16(28, 0xFFFE);
+  put16(30, 9);
+  put16(32, 6);
+  put32(44, 1);     // FAT sectors
+  put32(48, 1);     // first directory sector
+  put32(56, 4096);  // mini stream cut-off
+  put32(60, 2);     // first mini FAT sector
+  put32(64, 1);     // mini FAT sectors
+  put32(68, kEnd);  // no DIFAT sectors
+  put32(76, 0);     // the FAT is sector 0
+  for (size_t i = 1; i < 109; ++i) put32(76 + 4 * i, kFree);
+  const size_t fat = 512, directory = 1024, miniFat = 1536, miniStream = 2048;
+  const DWORD fatEntries[] = {kFatSector, kEnd, kEnd, kEnd};
+  for (size_t i = 0; i < 128; ++i) put32(fat + 4 * i, i < 4 ? fatEntries[i] : kFree);
+  for (size_t i = 0; i < 128; ++i) put32(miniFat + 4 * i, i == 0 ? 1 : i == 1 ? kEnd : kFree);
+  auto entry = [&](int index, const wchar_t* name, BYTE type, DWORD left, DWORD right, DWORD child, DWORD start,
+                   DWORD size) {
+    size_t at = directory + 128 * static_cast<size_t>(index);
+    size_t length = std::wcslen(name);
+    for (size_t i = 0; i < length; ++i) put16(at + 2 * i, static_cast<WORD>(name[i]));
+    put16(at + 64, static_cast<WORD>((length + 1) * 2));
+    file[at + 66] = static_cast<char>(type);
+    file[at + 67] = 1;  // black
+    put32(at + 68, left);
+    put32(at + 72, right);
+    put32(at + 76, child);
+    put32(at + 116, start);
+    put32(at + 120, size);
+  };
+  entry(0, L"Root Entry", 5, kNone, kNone, 1, 3, 128);
+  entry(1, L"10", 1, 2, kNone, 3, 0, 0);
+  entry(2, L"9", 1, kNone, kNone, kNone, 0, 0);
+  entry(3, L"CompanionInfo", 2, kNone, kNone, kNone, 0, 76);
+  std::memcpy(&file[miniStream], stream76.data(), 76);
+  return file;
+}
+
+TEST_F(StorageTest, FileLaidOutAsWindowsWritesItOpens) {
+  std::string record(76, '\0');
+  for (size_t i = 0; i < record.size(); ++i) record[i] = static_cast<char>(i + 1);
+  std::ofstream(m_folder / "windows.dat", std::ios::binary) << handMadeCompoundFile(record);
+  Ref<IStorage> root;
+  ASSERT_EQ(StgOpenStorage(path("windows.dat").c_str(), nullptr, kRead, nullptr, 0, root.out()), S_OK);
+  EXPECT_EQ(names(root.p), (std::vector<std::wstring>{L"9", L"10"}));
+  Ref<IStorage> user;
+  ASSERT_EQ(root->OpenStorage(L"10", nullptr, kRead, nullptr, 0, user.out()), S_OK);
+  EXPECT_EQ(readStream(user.p, L"CompanionInfo"), record);
 }
 
 // The lock that gives exclusive sharing holds against other processes as well.
