@@ -301,6 +301,22 @@ uint32_t blendPixel(uint32_t s, uint32_t d, uint32_t constant, bool perPixel) {
   return out;
 }
 
+// Two 8-bit lanes at bits 0 and 16, each divided by 255 with rounding, as div255 does.
+uint32_t div255Lanes(uint32_t v) {
+  v += 0x00800080;
+  return ((v + ((v >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
+}
+
+// Premultiplied source over destination at full constant alpha, two channels at a time.
+uint32_t overPremultiplied(uint32_t s, uint32_t d) {
+  const uint32_t inverse = 255 - (s >> 24);
+  const uint32_t rb = (s & 0x00FF00FF) + div255Lanes((d & 0x00FF00FF) * inverse);
+  const uint32_t ag = ((s >> 8) & 0x00FF00FF) + div255Lanes(((d >> 8) & 0x00FF00FF) * inverse);
+  // A source that is not truly premultiplied overflows a lane; the per-channel form clamps it.
+  if ((rb | ag) & 0xFF00FF00) return blendPixel(s, d, 255, true);
+  return rb | (ag << 8);
+}
+
 struct Sources {
   std::shared_ptr<DeviceContext> dd, sd;
   std::shared_ptr<Bitmap> dst, src;
@@ -355,11 +371,11 @@ void alphaBlend32(const Sources& s, uint32_t constant, bool perPixel) {
                                    : from[s.srcRect.left + (x - s.dstRect.left) * sw / dw];
       if (perPixel && constant == 255) {
         const uint32_t a = sp >> 24;
-        if (a == 255) {
+        if (a == 255)
           to[x] = sp;
-          continue;
-        }
-        if (a == 0 && sp == 0) continue;
+        else if (sp != 0)
+          to[x] = overPremultiplied(sp, to[x]);
+        continue;
       }
       to[x] = blendPixel(sp, to[x], constant, perPixel);
     }

@@ -18,15 +18,19 @@ struct HandleMap {
   std::unordered_map<HANDLE, std::unique_ptr<Base>> temporary;
 };
 
+// Never destroyed: wrappers may still be looked up while the process's statics go.
 HandleMap<CGdiObject>& gdiMap() {
-  static HandleMap<CGdiObject> m;
-  return m;
+  static auto* m = new HandleMap<CGdiObject>;
+  return *m;
 }
 
 HandleMap<CDC>& dcMap() {
-  static HandleMap<CDC> m;
-  return m;
+  static auto* m = new HandleMap<CDC>;
+  return *m;
 }
+
+// Painting handlers of the window library get their CDC through the map here.
+const bool g_dcMapGiven = (AfxSetDCFromHandle(&CDC::FromHandle), true);
 
 std::unique_ptr<CGdiObject> wrapperFor(HGDIOBJ h) {
   switch (GetObjectType(h)) {

@@ -18,6 +18,7 @@
 #include "win/user.h"
 #include "win/message.h"
 #include "win/gdi.h"
+#include "win/imagelist.h"
 #include "win/image.h"
 #include "win/resource.h"
 #include "win/storage.h"

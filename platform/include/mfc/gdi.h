@@ -4,6 +4,10 @@
 
 #include "windows.h"
 #include "mfc/exceptions.h"
+#include "mfc/geometry.h"
+#include "mfc/wnd.h"
+
+#include <utility>
 
 class CGdiObject : public CObject {
  public:
@@ -11,8 +15,13 @@ class CGdiObject : public CObject {
 
   CGdiObject() = default;
   ~CGdiObject() override;
-  operator HGDIOBJ() const { return m_hObject; }
-  HGDIOBJ GetSafeHandle() const { return m_hObject; }
+  operator HGDIOBJ() const { return GetSafeHandle(); }
+  // Called on null pointers by MFC code, as CWnd::GetSafeHwnd is.
+  HGDIOBJ GetSafeHandle() const {
+    const void* self = this;
+    asm("" : "+r"(self));
+    return self ? m_hObject : nullptr;
+  }
 
   // The object attached to the handle, or a temporary one that lives until the handle is deleted.
   static CGdiObject* PASCAL FromHandle(HGDIOBJ hObject);
@@ -141,8 +150,14 @@ class CDC : public CObject {
 
   CDC() = default;
   ~CDC() override;
-  operator HDC() const { return m_hDC; }
-  HDC GetSafeHdc() const { return m_hDC; }
+  operator HDC() const { return GetSafeHdc(); }
+  // MFC code calls this on a null CDC pointer and expects null; the check is kept opaque so
+  // the compiler cannot assume a non-null object.
+  HDC GetSafeHdc() const {
+    const void* self = this;
+    asm("" : "+r"(self));
+    return self ? m_hDC : nullptr;
+  }
 
   // The object attached to the DC, or a temporary one that lives until the DC is released.
   static CDC* PASCAL FromHandle(HDC hDC);
@@ -198,17 +213,17 @@ class CDC : public CObject {
   int GetPolyFillMode() const { return ::GetPolyFillMode(m_hDC); }
   int SetMapMode(int nMapMode) { return ::SetMapMode(m_hDC, nMapMode); }
   int GetMapMode() const { return ::GetMapMode(m_hDC); }
-  POINT SetViewportOrg(int x, int y) { return pointFrom(::SetViewportOrgEx, x, y); }
-  POINT SetViewportOrg(POINT point) { return SetViewportOrg(point.x, point.y); }
-  POINT OffsetViewportOrg(int nWidth, int nHeight) { return pointFrom(::OffsetViewportOrgEx, nWidth, nHeight); }
-  POINT GetViewportOrg() const { return pointOf(::GetViewportOrgEx); }
-  POINT SetWindowOrg(int x, int y) { return pointFrom(::SetWindowOrgEx, x, y); }
-  POINT SetWindowOrg(POINT point) { return SetWindowOrg(point.x, point.y); }
-  POINT OffsetWindowOrg(int nWidth, int nHeight) { return pointFrom(::OffsetWindowOrgEx, nWidth, nHeight); }
-  POINT GetWindowOrg() const { return pointOf(::GetWindowOrgEx); }
-  POINT SetBrushOrg(int x, int y) { return pointFrom(::SetBrushOrgEx, x, y); }
-  POINT SetBrushOrg(POINT point) { return SetBrushOrg(point.x, point.y); }
-  POINT GetBrushOrg() const { return pointOf(::GetBrushOrgEx); }
+  CPoint SetViewportOrg(int x, int y) { return pointFrom(::SetViewportOrgEx, x, y); }
+  CPoint SetViewportOrg(POINT point) { return SetViewportOrg(point.x, point.y); }
+  CPoint OffsetViewportOrg(int nWidth, int nHeight) { return pointFrom(::OffsetViewportOrgEx, nWidth, nHeight); }
+  CPoint GetViewportOrg() const { return pointOf(::GetViewportOrgEx); }
+  CPoint SetWindowOrg(int x, int y) { return pointFrom(::SetWindowOrgEx, x, y); }
+  CPoint SetWindowOrg(POINT point) { return SetWindowOrg(point.x, point.y); }
+  CPoint OffsetWindowOrg(int nWidth, int nHeight) { return pointFrom(::OffsetWindowOrgEx, nWidth, nHeight); }
+  CPoint GetWindowOrg() const { return pointOf(::GetWindowOrgEx); }
+  CPoint SetBrushOrg(int x, int y) { return pointFrom(::SetBrushOrgEx, x, y); }
+  CPoint SetBrushOrg(POINT point) { return SetBrushOrg(point.x, point.y); }
+  CPoint GetBrushOrg() const { return pointOf(::GetBrushOrgEx); }
   void LPtoDP(LPPOINT lpPoints, int nCount = 1) const { ::LPtoDP(m_hDC, lpPoints, nCount); }
   void LPtoDP(LPRECT lpRect) const { ::LPtoDP(m_hDC, reinterpret_cast<LPPOINT>(lpRect), 2); }
   void DPtoLP(LPPOINT lpPoints, int nCount = 1) const { ::DPtoLP(m_hDC, lpPoints, nCount); }
@@ -285,15 +300,15 @@ class CDC : public CObject {
   BOOL Ellipse(LPCRECT r) { return Ellipse(r->left, r->top, r->right, r->bottom); }
   BOOL Polygon(const POINT* lpPoints, int nCount) { return ::Polygon(m_hDC, lpPoints, nCount); }
   BOOL Polyline(const POINT* lpPoints, int nCount) { return ::Polyline(m_hDC, lpPoints, nCount); }
-  POINT MoveTo(int x, int y) {
+  CPoint MoveTo(int x, int y) {
     POINT old{};
     ::MoveToEx(m_hDC, x, y, &old);
     return old;
   }
-  POINT MoveTo(POINT point) { return MoveTo(point.x, point.y); }
+  CPoint MoveTo(POINT point) { return MoveTo(point.x, point.y); }
   BOOL LineTo(int x, int y) { return ::LineTo(m_hDC, x, y); }
   BOOL LineTo(POINT point) { return LineTo(point.x, point.y); }
-  POINT GetCurrentPosition() const { return pointOf(::GetCurrentPositionEx); }
+  CPoint GetCurrentPosition() const { return pointOf(::GetCurrentPositionEx); }
 
  private:
   POINT pointFrom(BOOL(WINAPI* f)(HDC, int, int, LPPOINT), int x, int y) {
@@ -308,6 +323,39 @@ class CDC : public CObject {
   }
 };
 
+// The DCs of a window: its client area, the whole window, and the painting of its update
+// rectangle between BeginPaint and EndPaint.
+class CClientDC : public CDC {
+ public:
+  explicit CClientDC(CWnd* pWnd) : m_hWnd(pWnd->GetSafeHwnd()) { Attach(::GetDC(m_hWnd)); }
+  ~CClientDC() override { ::ReleaseDC(m_hWnd, Detach()); }
+
+ protected:
+  HWND m_hWnd;
+};
+
+class CWindowDC : public CDC {
+ public:
+  explicit CWindowDC(CWnd* pWnd) : m_hWnd(pWnd->GetSafeHwnd()) { Attach(::GetWindowDC(m_hWnd)); }
+  ~CWindowDC() override { ::ReleaseDC(m_hWnd, Detach()); }
+
+ protected:
+  HWND m_hWnd;
+};
+
+class CPaintDC : public CDC {
+ public:
+  explicit CPaintDC(CWnd* pWnd) : m_hWnd(pWnd->GetSafeHwnd()) { Attach(::BeginPaint(m_hWnd, &m_ps)); }
+  ~CPaintDC() override {
+    ::EndPaint(m_hWnd, &m_ps);
+    Detach();
+  }
+  PAINTSTRUCT m_ps{};
+
+ protected:
+  HWND m_hWnd;
+};
+
 inline HDC pf::mfc::hdcOf(const CDC* p) { return p ? p->m_hDC : nullptr; }
 inline CBrush::CBrush(CBitmap* pBitmap) { CreatePatternBrush(pBitmap); }
 inline BOOL CBrush::CreatePatternBrush(CBitmap* pBitmap) {
@@ -316,3 +364,48 @@ inline BOOL CBrush::CreatePatternBrush(CBitmap* pBitmap) {
 inline BOOL CBitmap::CreateCompatibleBitmap(CDC* pDC, int nWidth, int nHeight) {
   return Attach(::CreateCompatibleBitmap(pf::mfc::hdcOf(pDC), nWidth, nHeight));
 }
+
+class CImageList : public CObject {
+ public:
+  HIMAGELIST m_hImageList = nullptr;
+
+  CImageList() = default;
+  ~CImageList() override { DeleteImageList(); }
+  operator HIMAGELIST() const { return GetSafeHandle(); }
+  HIMAGELIST GetSafeHandle() const {
+    const void* self = this;
+    asm("" : "+r"(self));
+    return self ? m_hImageList : nullptr;
+  }
+  BOOL Create(int cx, int cy, UINT nFlags, int nInitial, int nGrow) {
+    return Attach(::ImageList_Create(cx, cy, nFlags, nInitial, nGrow));
+  }
+  BOOL Attach(HIMAGELIST hImageList) {
+    if (!hImageList) return FALSE;
+    m_hImageList = hImageList;
+    return TRUE;
+  }
+  HIMAGELIST Detach() { return std::exchange(m_hImageList, nullptr); }
+  BOOL DeleteImageList() { return m_hImageList ? ::ImageList_Destroy(Detach()) : FALSE; }
+  int Add(CBitmap* pbmImage, CBitmap* pbmMask) {
+    return ::ImageList_Add(m_hImageList, static_cast<HBITMAP>(pf::mfc::handleOf(pbmImage)),
+                           static_cast<HBITMAP>(pf::mfc::handleOf(pbmMask)));
+  }
+  int Add(CBitmap* pbmImage, COLORREF crMask) {
+    return ::ImageList_AddMasked(m_hImageList, static_cast<HBITMAP>(pf::mfc::handleOf(pbmImage)), crMask);
+  }
+  BOOL Replace(int nImage, CBitmap* pbmImage, CBitmap* pbmMask) {
+    return ::ImageList_Replace(m_hImageList, nImage, static_cast<HBITMAP>(pf::mfc::handleOf(pbmImage)),
+                               static_cast<HBITMAP>(pf::mfc::handleOf(pbmMask)));
+  }
+  BOOL Remove(int nImage) { return ::ImageList_Remove(m_hImageList, nImage); }
+  int GetImageCount() const { return ::ImageList_GetImageCount(m_hImageList); }
+  BOOL GetImageInfo(int nImage, IMAGEINFO* pImageInfo) const {
+    return ::ImageList_GetImageInfo(m_hImageList, nImage, pImageInfo);
+  }
+  COLORREF SetBkColor(COLORREF cr) { return ::ImageList_SetBkColor(m_hImageList, cr); }
+  COLORREF GetBkColor() const { return ::ImageList_GetBkColor(m_hImageList); }
+  BOOL Draw(CDC* pDC, int nImage, POINT pt, UINT nStyle) {
+    return ::ImageList_Draw(m_hImageList, nImage, pf::mfc::hdcOf(pDC), pt.x, pt.y, nStyle);
+  }
+};

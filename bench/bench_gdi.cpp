@@ -1,0 +1,107 @@
+// Block transfers of a 1024×768 32-bit image in megapixels per second, beside memcpy of the
+// same bytes: the memory floor every copy is measured against.
+#include <windows.h>
+
+#include <benchmark/benchmark.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 1024;
+constexpr int kHeight = 768;
+
+struct Surface {
+  HDC dc = nullptr;
+  HBITMAP bitmap = nullptr;
+  HGDIOBJ old = nullptr;
+  uint32_t* bits = nullptr;
+
+  Surface(int w, int h, uint32_t seed) {
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* p = nullptr;
+    bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
+    bits = static_cast<uint32_t*>(p);
+    dc = CreateCompatibleDC(nullptr);
+    old = SelectObject(dc, bitmap);
+    // Premultiplied pixels of varied alpha, so blending takes its general path.
+    for (int i = 0; i < w * h; ++i) {
+      const uint32_t a = (i * 7 + seed) & 0xFF, c = a / 2;
+      bits[i] = (a << 24) | (c << 16) | (c << 8) | c;
+    }
+  }
+  ~Surface() {
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(bitmap);
+  }
+};
+
+void countPixels(benchmark::State& state) {
+  // Shown as pixels per second: 1M/s is one megapixel per second.
+  state.counters["pixels"] =
+      benchmark::Counter(double(kWidth) * kHeight * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
+}
+
+void BM_Memcpy(benchmark::State& state) {
+  std::vector<uint32_t> from(size_t(kWidth) * kHeight, 0x11223344), to(size_t(kWidth) * kHeight);
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), to.size() * 4);
+    benchmark::DoNotOptimize(to.data());
+    benchmark::ClobberMemory();
+  }
+  countPixels(state);
+}
+BENCHMARK(BM_Memcpy);
+
+void BM_BitBlt(benchmark::State& state) {
+  Surface src(kWidth, kHeight, 1), dst(kWidth, kHeight, 2);
+  for (auto _ : state) {
+    BitBlt(dst.dc, 0, 0, kWidth, kHeight, src.dc, 0, 0, SRCCOPY);
+    benchmark::ClobberMemory();
+  }
+  countPixels(state);
+}
+BENCHMARK(BM_BitBlt);
+
+void BM_AlphaBlend(benchmark::State& state) {
+  Surface src(kWidth, kHeight, 1), dst(kWidth, kHeight, 2);
+  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  for (auto _ : state) {
+    AlphaBlend(dst.dc, 0, 0, kWidth, kHeight, src.dc, 0, 0, kWidth, kHeight, blend);
+    benchmark::ClobberMemory();
+  }
+  countPixels(state);
+}
+BENCHMARK(BM_AlphaBlend);
+
+// From 800×600 up to 1024×768, in the given stretch mode.
+void BM_StretchBlt(benchmark::State& state) {
+  Surface src(800, 600, 1), dst(kWidth, kHeight, 2);
+  SetStretchBltMode(dst.dc, static_cast<int>(state.range(0)));
+  for (auto _ : state) {
+    StretchBlt(dst.dc, 0, 0, kWidth, kHeight, src.dc, 0, 0, 800, 600, SRCCOPY);
+    benchmark::ClobberMemory();
+  }
+  countPixels(state);
+}
+BENCHMARK(BM_StretchBlt)->Arg(COLORONCOLOR)->Arg(HALFTONE);
+
+// Down from 2048×1536 to 1024×768, where halftoning averages four pixels into one.
+void BM_StretchBltHalftoneShrink(benchmark::State& state) {
+  Surface src(2 * kWidth, 2 * kHeight, 1), dst(kWidth, kHeight, 2);
+  SetStretchBltMode(dst.dc, HALFTONE);
+  for (auto _ : state) {
+    StretchBlt(dst.dc, 0, 0, kWidth, kHeight, src.dc, 0, 0, 2 * kWidth, 2 * kHeight, SRCCOPY);
+    benchmark::ClobberMemory();
+  }
+  countPixels(state);
+}
+BENCHMARK(BM_StretchBltHalftoneShrink);
+
+}  // namespace
+
+BENCHMARK_MAIN();
