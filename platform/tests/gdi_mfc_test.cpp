@@ -197,6 +197,7 @@ TEST(MfcGdi, WindowDCsAndPaintingThroughTheMessageMap) {
   }
   CWindowDC whole(&wnd);
   EXPECT_EQ(whole.GetPixel(5, 5), RGB(1, 2, 3));
+  EXPECT_EQ(whole.GetWindow(), &wnd);
   wnd.DestroyWindow();
 }
 

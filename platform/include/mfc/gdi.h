@@ -172,6 +172,11 @@ class CDC : public CObject {
   int SaveDC() { return ::SaveDC(m_hDC); }
   BOOL RestoreDC(int nSavedDC) { return ::RestoreDC(m_hDC, nSavedDC); }
   int GetDeviceCaps(int nIndex) const { return ::GetDeviceCaps(m_hDC, nIndex); }
+  CWnd* GetWindow() const { return CWnd::FromHandle(::WindowFromDC(m_hDC)); }
+  HPALETTE SelectPalette(HPALETTE hPalette, BOOL bForceBackground) {
+    return ::SelectPalette(m_hDC, hPalette, bForceBackground);
+  }
+  UINT RealizePalette() { return ::RealizePalette(m_hDC); }
   // An 8×8 pattern of alternating pixels, as drag rectangles and split bars are drawn with.
   static CBrush* PASCAL GetHalftoneBrush();
 
