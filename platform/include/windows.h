@@ -19,6 +19,7 @@
 #include "win/message.h"
 #include "win/gdi.h"
 #include "win/imagelist.h"
+#include "win/font.h"
 #include "win/image.h"
 #include "win/resource.h"
 #include "win/storage.h"

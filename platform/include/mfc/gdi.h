@@ -4,6 +4,7 @@
 
 #include "windows.h"
 #include "mfc/exceptions.h"
+#include "mfc/cstring.h"
 #include "mfc/geometry.h"
 #include "mfc/wnd.h"
 
@@ -274,6 +275,38 @@ class CDC : public CObject {
   BOOL SetPixelV(int x, int y, COLORREF crColor) { return ::SetPixelV(m_hDC, x, y, crColor); }
   COLORREF GetPixel(int x, int y) const { return ::GetPixel(m_hDC, x, y); }
   COLORREF GetPixel(POINT point) const { return GetPixel(point.x, point.y); }
+
+  // Text, with the selected font.
+  BOOL TextOut(int x, int y, LPCTSTR lpszString, int nCount) { return ::TextOutA(m_hDC, x, y, lpszString, nCount); }
+  BOOL TextOut(int x, int y, const CString& str) { return TextOut(x, y, str, str.GetLength()); }
+  BOOL ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, LPCTSTR lpszString, UINT nCount, LPINT lpDxWidths) {
+    return ::ExtTextOutA(m_hDC, x, y, nOptions, lpRect, lpszString, nCount, lpDxWidths);
+  }
+  BOOL ExtTextOut(int x, int y, UINT nOptions, LPCRECT lpRect, const CString& str, LPINT lpDxWidths) {
+    return ExtTextOut(x, y, nOptions, lpRect, str, static_cast<UINT>(str.GetLength()), lpDxWidths);
+  }
+  int DrawText(LPCTSTR lpszString, int nCount, LPRECT lpRect, UINT nFormat) {
+    return ::DrawTextA(m_hDC, lpszString, nCount, lpRect, nFormat);
+  }
+  int DrawText(const CString& str, LPRECT lpRect, UINT nFormat) { return DrawText(str, str.GetLength(), lpRect, nFormat); }
+  CSize GetTextExtent(LPCTSTR lpszString, int nCount) const {
+    SIZE size{};
+    ::GetTextExtentPoint32A(m_hDC, lpszString, nCount, &size);
+    return size;
+  }
+  CSize GetTextExtent(const CString& str) const { return GetTextExtent(str, str.GetLength()); }
+  CSize GetOutputTextExtent(LPCTSTR lpszString, int nCount) const { return GetTextExtent(lpszString, nCount); }
+  CSize GetOutputTextExtent(const CString& str) const { return GetTextExtent(str); }
+  BOOL GetTextMetrics(LPTEXTMETRIC lpMetrics) const { return ::GetTextMetricsA(m_hDC, lpMetrics); }
+  BOOL GetOutputTextMetrics(LPTEXTMETRIC lpMetrics) const { return ::GetTextMetricsA(m_hDC, lpMetrics); }
+  BOOL GetCharWidth(UINT nFirstChar, UINT nLastChar, LPINT lpBuffer) const {
+    return ::GetCharWidth32A(m_hDC, nFirstChar, nLastChar, lpBuffer);
+  }
+  BOOL GetCharABCWidths(UINT nFirstChar, UINT nLastChar, LPABC lpabc) const {
+    return ::GetCharABCWidthsA(m_hDC, nFirstChar, nLastChar, lpabc);
+  }
+  int SetTextCharacterExtra(int nCharExtra) { return ::SetTextCharacterExtra(m_hDC, nCharExtra); }
+  int GetTextCharacterExtra() const { return ::GetTextCharacterExtra(m_hDC); }
 
   // Rectangles, lines and shapes. FillSolidRect leaves the DC's background colour set to the
   // colour it filled with, as MFC's does.

@@ -157,6 +157,7 @@ struct DcState {
   int rop2 = R2_COPYPEN;
   int stretchMode = BLACKONWHITE;
   int polyFillMode = ALTERNATE;
+  int charExtra = 0;  // SetTextCharacterExtra
   POINT brushOrg{};
   POINT viewportOrg{};
   POINT windowOrg{};
