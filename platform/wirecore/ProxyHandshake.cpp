@@ -32,15 +32,16 @@ std::string dotted(uint32_t networkAddress) {
   return text;
 }
 
-void appendPort(std::vector<uint8_t>& out, uint16_t port) {
-  out.push_back(static_cast<uint8_t>(port >> 8));
-  out.push_back(static_cast<uint8_t>(port));
+void appendPort(std::string& out, uint16_t port) {
+  out += static_cast<char>(port >> 8);
+  out += static_cast<char>(port & 0xFF);
 }
 
-void appendAddress(std::vector<uint8_t>& out, uint32_t networkAddress) {
-  const auto* b = reinterpret_cast<const uint8_t*>(&networkAddress);
-  out.insert(out.end(), b, b + 4);
+void appendAddress(std::string& out, uint32_t networkAddress) {
+  out.append(reinterpret_cast<const char*>(&networkAddress), 4);
 }
+
+std::vector<uint8_t> bytesOf(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
 std::string base64(const std::string& text) {
   std::string out(sodium_base64_encoded_len(text.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
@@ -116,16 +117,18 @@ std::vector<uint8_t> ProxyHandshake::httpRequest() const {
   std::string request = "CONNECT " + target + " HTTP/1.1\r\nHost: " + target + "\r\n";
   if (!user_.empty()) request += "Proxy-Authorization: Basic " + base64(user_ + ":" + password_) + "\r\n";
   request += "\r\n";
-  return {request.begin(), request.end()};
+  return bytesOf(request);
 }
 
 std::vector<uint8_t> ProxyHandshake::socks4Request() const {
-  std::vector<uint8_t> out = {kSocks4Version, kCommandConnect};
+  std::string out;
+  out += static_cast<char>(kSocks4Version);
+  out += static_cast<char>(kCommandConnect);
   appendPort(out, port_);
   appendAddress(out, address_);
-  out.insert(out.end(), user_.begin(), user_.end());
-  out.push_back(0);
-  return out;
+  out += user_;
+  out += '\0';
+  return bytesOf(out);
 }
 
 std::vector<uint8_t> ProxyHandshake::socks5Greeting() const {
@@ -134,18 +137,24 @@ std::vector<uint8_t> ProxyHandshake::socks5Greeting() const {
 }
 
 std::vector<uint8_t> ProxyHandshake::socks5Auth() const {
-  std::vector<uint8_t> out = {kPasswordVersion, static_cast<uint8_t>(user_.size())};
-  out.insert(out.end(), user_.begin(), user_.end());
-  out.push_back(static_cast<uint8_t>(password_.size()));
-  out.insert(out.end(), password_.begin(), password_.end());
-  return out;
+  std::string out;
+  out += static_cast<char>(kPasswordVersion);
+  out += static_cast<char>(user_.size());
+  out += user_;
+  out += static_cast<char>(password_.size());
+  out += password_;
+  return bytesOf(out);
 }
 
 std::vector<uint8_t> ProxyHandshake::socks5Connect() const {
-  std::vector<uint8_t> out = {kSocks5Version, kCommandConnect, 0, kAddressIPv4};
+  std::string out;
+  out += static_cast<char>(kSocks5Version);
+  out += static_cast<char>(kCommandConnect);
+  out += '\0';
+  out += static_cast<char>(kAddressIPv4);
   appendAddress(out, address_);
   appendPort(out, port_);
-  return out;
+  return bytesOf(out);
 }
 
 ProxyHandshake::State ProxyHandshake::readHttpReply(size_t& consumed) {

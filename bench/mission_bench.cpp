@@ -1,0 +1,155 @@
+// Packets a mission sends to the platform simulator and reads back, beside a bare TCP echo of
+// the same sizes on loopback (the frame's head included, so both move the same bytes). The
+// ratios (mission rate / bare rate) are printed at the end.
+#include "MissionManager.h"
+#include "SimulatorProcess.h"
+#include "TQEncrypt.h"
+#include "bare_echo.h"
+
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr WORD kEchoMain = 9;
+constexpr WORD kEchoSub = 9;
+constexpr size_t kHeadSize = 8;
+std::map<int64_t, double> g_missionRates;
+std::map<int64_t, double> g_bareRates;
+
+class EchoItem : public CMissionItem {
+ public:
+  bool OnEventMissionLink(INT nErrorCode) override {
+    linkError = nErrorCode;
+    linked = true;
+    return true;
+  }
+  bool OnEventMissionShut(BYTE) override {
+    shut = true;
+    return true;
+  }
+  bool OnEventMissionRead(TCP_Command, VOID*, WORD) override {
+    ++replies;
+    return true;
+  }
+  bool linked = false;
+  bool shut = false;
+  INT linkError = 0;
+  int replies = 0;
+};
+
+// Waits for the socket's notifications until `done`; false after ten seconds without it.
+template <class Done>
+bool Pump(Done done) {
+  DWORD start = GetTickCount();
+  while (!done()) {
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&msg);
+    if (done()) return true;
+    if (GetTickCount() - start > 10000) return false;
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 100, QS_ALLINPUT);
+  }
+  return true;
+}
+
+// The simulator, and a mission connected to it through the server list beside the program.
+struct MissionRig {
+  tqsim::SimulatorProcess simulator;
+  CMissionManager manager;
+  EchoItem item;
+  fs::path listFile = fs::read_symlink("/proc/self/exe").parent_path() / "ServerInfo.ini";
+  std::string error;
+
+  MissionRig() {
+    fs::path folder = fs::temp_directory_path() / ("bench_mission." + std::to_string(getpid()));
+    fs::create_directories(folder);
+    error = simulator.start(TQSIM_PROGRAM, folder.string(), "on 9 9 echo\n");
+    if (!error.empty()) return;
+    if (fs::exists(listFile)) {
+      error = listFile.string() + " exists already; the benchmark writes its own";
+      return;
+    }
+    char section[33];
+    CTQEncrypt::MD5Encrypt("127.0.0.1", section);
+    std::ofstream(listFile) << "[ServerInfo]\nItemCount=0\n[" << section << "]\nServerPort=" << simulator.port() << "\n";
+    manager.InsertMissionItem(&item);
+    manager.SetCustomServer("127.0.0.1");
+    if (!manager.AvtiveMissionItem(&item, false) || !Pump([&] { return item.linked; }) || item.linkError != 0) {
+      error = "the mission did not reach the simulator";
+    }
+  }
+  ~MissionRig() {
+    manager.ConcludeMissionItem(&item, false);
+    if (error.find("exists already") == std::string::npos) fs::remove(listFile);
+  }
+};
+
+MissionRig* g_rig = nullptr;
+
+void BM_MissionEcho(benchmark::State& state) {
+  if (!g_rig->error.empty()) {
+    state.SkipWithError(g_rig->error.c_str());
+    return;
+  }
+  std::vector<char> body(static_cast<size_t>(state.range(0)), 'm');
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    int expected = g_rig->item.replies + 1;
+    if (!g_rig->manager.SendData(kEchoMain, kEchoSub, body.data(), static_cast<WORD>(body.size())) ||
+        !Pump([&] { return g_rig->item.replies == expected || g_rig->item.shut; }) || g_rig->item.shut) {
+      state.SkipWithError("the echo did not come back");
+      return;
+    }
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  g_missionRates[state.range(0)] = static_cast<double>(state.iterations()) / seconds;
+  state.SetItemsProcessed(state.iterations());
+}
+
+void BM_BareEcho(benchmark::State& state) {
+  BareEcho echo;
+  if (!echo.ready()) {
+    state.SkipWithError("the bare echo did not start");
+    return;
+  }
+  size_t size = static_cast<size_t>(state.range(0)) + kHeadSize;
+  auto start = std::chrono::steady_clock::now();
+  for (auto _ : state) {
+    if (!echo.roundTrip(size)) {
+      state.SkipWithError("the bare echo failed");
+      return;
+    }
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  g_bareRates[state.range(0)] = static_cast<double>(state.iterations()) / seconds;
+  state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK(BM_MissionEcho)->Arg(16)->Arg(1024)->Arg(SOCKET_BODY_MAX);
+BENCHMARK(BM_BareEcho)->Arg(16)->Arg(1024)->Arg(SOCKET_BODY_MAX);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  MissionRig rig;
+  g_rig = &rig;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  for (const auto& [size, missionRate] : g_missionRates) {
+    auto bare = g_bareRates.find(size);
+    if (bare == g_bareRates.end() || bare->second <= 0) continue;
+    std::printf("body %5lld bytes: mission %.0f packets/s, bare TCP %.0f/s, ratio %.3f\n", static_cast<long long>(size),
+                missionRate, bare->second, missionRate / bare->second);
+  }
+  return 0;
+}
