@@ -135,6 +135,7 @@ struct ThreadQueue {
   bool alive = true;
   std::deque<std::shared_ptr<SentMessage>> sent;
   std::deque<Posted> posted;
+  std::deque<Posted> input;  // mouse and keys, taken after posted messages
   std::vector<Timer> timers;
   std::vector<std::pair<HWND, RECT>> updates;  // windows waiting for WM_PAINT
   bool quit = false;
@@ -152,7 +153,7 @@ std::shared_ptr<ThreadQueue> queueOfThread(DWORD tid);  // null when the thread 
 
 // Queues a message for a window of this process; false when it or its thread is gone.
 bool postLocal(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD senderPid);
-bool postLocalTo(DWORD tid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD senderPid);
+bool postLocalTo(DWORD tid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD senderPid, bool input = false);
 bool postThreadLocal(DWORD tid, UINT msg, WPARAM wParam, LPARAM lParam, DWORD senderPid);
 bool queueSent(DWORD tid, std::shared_ptr<SentMessage> sent);
 // Runs a message sent to this thread and answers its sender.

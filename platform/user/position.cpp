@@ -8,10 +8,8 @@
 namespace pf::user {
 namespace {
 
-POINT g_cursor{0, 0};
 HWND g_foreground = nullptr;
 std::mutex g_inputMutex;
-std::vector<TRACKMOUSEEVENT> g_tracking;
 
 bool isDesktopHandle(HWND hwnd) { return handleValue(hwnd) == kDesktopHandle; }
 
@@ -358,48 +356,6 @@ BOOL WINAPI ReleaseCapture() {
     q->capture = nullptr;
   }
   if (old && IsWindow(old)) SendMessage(old, WM_CAPTURECHANGED, 0, 0);
-  return TRUE;
-}
-
-BOOL WINAPI TrackMouseEvent(LPTRACKMOUSEEVENT e) {
-  if (!e || e->cbSize != sizeof(TRACKMOUSEEVENT)) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  std::lock_guard<std::mutex> lock(g_inputMutex);
-  if (e->dwFlags & TME_QUERY) {
-    auto it = std::find_if(g_tracking.begin(), g_tracking.end(),
-                           [&](const TRACKMOUSEEVENT& t) { return t.hwndTrack == e->hwndTrack; });
-    if (it == g_tracking.end()) {
-      e->dwFlags = 0;
-      e->hwndTrack = nullptr;
-    } else {
-      *e = *it;
-    }
-    return TRUE;
-  }
-  if (!findWindow(e->hwndTrack)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  std::erase_if(g_tracking, [&](const TRACKMOUSEEVENT& t) { return t.hwndTrack == e->hwndTrack; });
-  if (!(e->dwFlags & TME_CANCEL)) g_tracking.push_back(*e);
-  return TRUE;
-}
-
-BOOL WINAPI GetCursorPos(LPPOINT lpPoint) {
-  if (!lpPoint) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
-  std::lock_guard<std::mutex> lock(g_inputMutex);
-  *lpPoint = g_cursor;
-  return TRUE;
-}
-
-BOOL WINAPI SetCursorPos(int X, int Y) {
-  std::lock_guard<std::mutex> lock(g_inputMutex);
-  g_cursor = {std::clamp<LONG>(X, 0, kScreenWidth - 1), std::clamp<LONG>(Y, 0, kScreenHeight - 1)};
   return TRUE;
 }
 

@@ -102,6 +102,13 @@ bool takeQueued(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, bool 
     if (remove) q.quit = false;
     return true;
   }
+  for (auto it = q.input.begin(); it != q.input.end(); ++it) {
+    if (!matchesFilter(it->msg.hwnd, it->msg.message, filter, min, max)) continue;
+    *out = it->msg;
+    t_lastRetrievedSender = 0;
+    if (remove) q.input.erase(it);
+    return true;
+  }
   for (auto& u : q.updates) {
     if (!matchesFilter(u.first, WM_PAINT, filter, min, max)) continue;
     *out = makeMsg(u.first, WM_PAINT, 0, 0);
@@ -155,6 +162,7 @@ DWORD currentProcessId() { return static_cast<DWORD>(getpid()); }
 bool ThreadQueue::hasInput(uint64_t now, UINT mask) const {
   if ((mask & QS_SENDMESSAGE) && !sent.empty()) return true;
   if ((mask & QS_POSTMESSAGE) && (!posted.empty() || quit)) return true;
+  if ((mask & QS_INPUT) && !input.empty()) return true;
   if ((mask & QS_PAINT) && !updates.empty()) return true;
   if (mask & QS_TIMER) {
     for (const auto& t : timers)
@@ -190,7 +198,7 @@ bool postThreadLocal(DWORD tid, UINT msg, WPARAM wParam, LPARAM lParam, DWORD se
   return postLocalTo(tid, nullptr, msg, wParam, lParam, senderPid);
 }
 
-bool postLocalTo(DWORD tid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD senderPid) {
+bool postLocalTo(DWORD tid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD senderPid, bool input) {
   {
     std::lock_guard<std::mutex> lock(waitMutex());
     auto it = queues().find(tid);
@@ -198,14 +206,14 @@ bool postLocalTo(DWORD tid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, D
       SetLastError(hwnd ? ERROR_INVALID_WINDOW_HANDLE : ERROR_INVALID_THREAD_ID);
       return false;
     }
-    if (it->second->posted.size() >= kQueueLimit) {
+    if ((input ? it->second->input : it->second->posted).size() >= kQueueLimit) {
       SetLastError(ERROR_NOT_ENOUGH_QUOTA);
       return false;
     }
     Posted p;
     p.msg = makeMsg(hwnd, msg, wParam, lParam);
     p.senderPid = senderPid;
-    it->second->posted.push_back(p);
+    (input ? it->second->input : it->second->posted).push_back(p);
   }
   notifyWaiters();
   return true;
@@ -322,6 +330,7 @@ void forgetWindowInQueue(DWORD tid, HWND hwnd) {
   std::erase_if(q.timers, [hwnd](const Timer& t) { return t.hwnd == hwnd; });
   std::erase_if(q.updates, [hwnd](const auto& u) { return u.first == hwnd; });
   std::erase_if(q.posted, [hwnd](const Posted& p) { return p.msg.hwnd == hwnd; });
+  std::erase_if(q.input, [hwnd](const Posted& p) { return p.msg.hwnd == hwnd; });
   if (q.focus == hwnd) q.focus = nullptr;
   if (q.active == hwnd) q.active = nullptr;
   if (q.capture == hwnd) q.capture = nullptr;
@@ -440,11 +449,6 @@ BOOL WINAPI PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
                                                                                                      : FALSE;
 }
 
-BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
-  // Keyboard input comes already translated by the display layer: nothing to add here.
-  return lpMsg && (lpMsg->message == WM_KEYDOWN || lpMsg->message == WM_SYSKEYDOWN) ? TRUE : FALSE;
-}
-
 LRESULT WINAPI DispatchMessage(const MSG* lpMsg) {
   if (!lpMsg) return 0;
   if (lpMsg->message == WM_TIMER && lpMsg->lParam) {
@@ -480,6 +484,10 @@ DWORD WINAPI GetQueueStatus(UINT flags) {
   DWORD status = 0;
   if (!q->sent.empty()) status |= QS_SENDMESSAGE;
   if (!q->posted.empty() || q->quit) status |= QS_POSTMESSAGE;
+  for (const auto& i : q->input)
+    status |= (i.msg.message >= WM_KEYFIRST && i.msg.message <= WM_KEYLAST) ? QS_KEY
+              : i.msg.message == WM_MOUSEMOVE                             ? QS_MOUSEMOVE
+                                                                          : QS_MOUSEBUTTON;
   if (!q->updates.empty()) status |= QS_PAINT;
   uint64_t now = pf::clockTickMs();
   for (const auto& t : q->timers)
@@ -488,7 +496,11 @@ DWORD WINAPI GetQueueStatus(UINT flags) {
   return (status << 16) | status;
 }
 
-BOOL WINAPI GetInputState() { return FALSE; }
+BOOL WINAPI GetInputState() {
+  auto q = currentQueue();
+  std::lock_guard<std::mutex> lock(waitMutex());
+  return q->input.empty() ? FALSE : TRUE;
+}
 
 DWORD WINAPI GetMessagePos() {
   return static_cast<DWORD>(MAKELONG(t_lastMessage.pt.x, t_lastMessage.pt.y));

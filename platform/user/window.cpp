@@ -1096,7 +1096,7 @@ LRESULT defaultWindowField(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bo
           pt.y < co.y + (w->client.bottom - w->client.top))
         return HTCLIENT;
       if ((w->style & WS_CAPTION) == WS_CAPTION && pt.y < co.y) return HTCAPTION;
-      return 18;  // HTBORDER
+      return HTBORDER;
     }
     default: *handled = false; return 0;
   }

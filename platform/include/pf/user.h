@@ -62,6 +62,18 @@ struct BitmapCodec {
 };
 void setClipboardBitmapCodec(BitmapCodec codec);
 
+// Input as the display layer (or a test) reports it. A mouse message at a screen point goes
+// to the capture window or the window under the point after WM_NCHITTEST (a non-client
+// message outside the client area), WM_MOUSEACTIVATE for a button pressed in an inactive
+// window and WM_SETCURSOR, and ends TrackMouseEvent's tracking of a window the mouse left
+// with WM_MOUSELEAVE. A wheel message goes to the focus window; its delta is the high word of
+// `keys`. Returns the window the message went to, or null.
+HWND injectMouse(UINT message, POINT screen, WPARAM keys = 0);
+// A key going down or up for the focus window (the active window without one), as
+// WM_KEYDOWN/WM_KEYUP, or the WM_SYS forms while Alt is down. TranslateMessage then makes
+// WM_CHAR for keys that type a character.
+HWND injectKey(UINT vk, bool down);
+
 // The display layer reports a key combination; the window that registered it (in any of the
 // user's processes) gets WM_HOTKEY. False when no window registered it.
 bool pressHotKey(UINT modifiers, UINT vk);
