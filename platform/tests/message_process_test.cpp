@@ -186,6 +186,17 @@ TEST_F(CrossProcess, WindowsOfADeadProcessStopExisting) {
   }
 }
 
+TEST_F(CrossProcess, AnotherProcessesWindowCanBeShownAndBroughtForward) {
+  tq_peer::Peer peer;
+  ASSERT_NE(peer.hwnd(), nullptr);
+  EXPECT_FALSE(IsWindowVisible(peer.hwnd()));
+  EXPECT_TRUE(ShowWindow(peer.hwnd(), SW_SHOW));
+  EXPECT_TRUE(SetForegroundWindow(peer.hwnd()));
+  // The peer's own thread does the showing; a message sent after it is answered after it.
+  SendMessage(peer.hwnd(), WM_NULL, 0, 0);
+  EXPECT_TRUE(IsWindowVisible(peer.hwnd()));
+}
+
 TEST_F(CrossProcess, QuitEndsThePeerLoop) {
   tq_peer::Peer peer;
   ASSERT_NE(peer.hwnd(), nullptr);
