@@ -85,6 +85,7 @@ BYTE CTCPSocket::Connect(DWORD dwServerIP, WORD wPort) {
   if (dwServerIP == INADDR_NONE || dwServerIP == INADDR_ANY || wPort == 0) return CONNECT_RESULT_NO_ADDRESS;
   DWORD dwPeerIP = dwServerIP;
   WORD wPeerPort = wPort;
+  m_pHandshake.reset();
   if (m_cbProxyType != PROXY_NONE) {
     dwPeerIP = wirecore::ResolveAddress(m_ProxyServer.szProxyServer);
     wPeerPort = m_ProxyServer.wProxyPort;
