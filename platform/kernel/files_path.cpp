@@ -15,7 +15,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -23,33 +22,6 @@ namespace pf {
 namespace {
 
 bool isSeparator(char c) { return c == '\\' || c == '/'; }
-
-// One converter per thread and direction; iconv descriptors are not shared between threads.
-class Converter {
- public:
-  Converter(const char* to, const char* from) : cd_(iconv_open(to, from)) {}
-  ~Converter() {
-    if (cd_ != reinterpret_cast<iconv_t>(-1)) iconv_close(cd_);
-  }
-  bool convert(std::string_view in, std::string& out) {
-    out.clear();
-    if (cd_ == reinterpret_cast<iconv_t>(-1)) return false;
-    iconv(cd_, nullptr, nullptr, nullptr, nullptr);
-    std::string buffer(in.size() * 2 + 4, '\0');
-    char* src = const_cast<char*>(in.data());
-    size_t srcLeft = in.size();
-    char* dst = buffer.data();
-    size_t dstLeft = buffer.size();
-    if (iconv(cd_, &src, &srcLeft, &dst, &dstLeft) == static_cast<size_t>(-1)) return false;
-    out.assign(buffer.data(), buffer.size() - dstLeft);
-    return true;
-  }
-
- private:
-  iconv_t cd_;
-};
-
-char asciiLower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 // Characters Windows refuses inside a file or folder name.
 bool isValidNameComponent(std::string_view name) {
@@ -72,19 +44,16 @@ SplitPath splitSystemPath(std::string_view path) {
   if (path.size() >= 2 && std::isalpha(static_cast<unsigned char>(path[0])) && path[1] == ':') i = 2;
   split.absolute = i < path.size() && isSeparator(path[i]);
   std::string current;
+  const char* end = path.data() + path.size();
   while (i < path.size()) {
-    unsigned char c = static_cast<unsigned char>(path[i]);
-    if (isGbkLeadByte(c) && i + 1 < path.size()) {
-      current.append(path.substr(i, 2));
-      i += 2;
-    } else if (isSeparator(static_cast<char>(c))) {
+    size_t length = gbkCharLength(path.data() + i, end);
+    if (length == 1 && isSeparator(path[i])) {
       if (!current.empty()) split.components.push_back(std::move(current));
       current.clear();
-      ++i;
     } else {
-      current.push_back(static_cast<char>(c));
-      ++i;
+      current.append(path.substr(i, length));
     }
+    i += length;
   }
   if (!current.empty()) split.components.push_back(std::move(current));
   return split;
@@ -137,16 +106,6 @@ bool findIgnoringCase(const std::string& folder, const std::string& name, std::s
 
 }  // namespace
 
-bool gbkToUtf8(std::string_view gbk, std::string& utf8) {
-  thread_local Converter converter("UTF-8", "GB18030");
-  return converter.convert(gbk, utf8);
-}
-
-bool utf8ToGbk(std::string_view utf8, std::string& gbk) {
-  thread_local Converter converter("GB18030", "UTF-8");
-  return converter.convert(utf8, gbk);
-}
-
 size_t fileNameOffset(std::string_view systemPath) {
   size_t offset = 0;
   const char* begin = systemPath.data();
@@ -160,7 +119,7 @@ size_t fileNameOffset(std::string_view systemPath) {
 bool equalsIgnoreAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (asciiLower(a[i]) != asciiLower(b[i])) return false;
+    if (foldAsciiCase(a[i]) != foldAsciiCase(b[i])) return false;
   }
   return true;
 }

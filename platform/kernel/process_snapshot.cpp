@@ -2,6 +2,7 @@
 #include "process_objects.h"
 
 #include "pf/path.h"
+#include "pf/text.h"
 #include "win/process.h"
 
 #include <algorithm>

@@ -84,8 +84,13 @@ class LocalMutex : public Mutex {
       return;
     }
     abandoned_ = owner_ != 0;  // isSignaled let us in, so a previous owner has ended
+    previousOwner_ = owner_;
     owner_ = threadId;
     recursion_ = 1;
+  }
+  // A dead owner comes back, so the next taker still learns that the mutex was abandoned.
+  void undoAcquire(DWORD) override {
+    if (--recursion_ == 0) owner_ = previousOwner_;
   }
   bool wasAbandoned() const override { return abandoned_; }
   bool release(DWORD threadId) override {
@@ -99,6 +104,7 @@ class LocalMutex : public Mutex {
 
  private:
   DWORD owner_ = 0;
+  DWORD previousOwner_ = 0;
   LONG recursion_ = 0;
   bool abandoned_ = false;
 };

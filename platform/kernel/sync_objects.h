@@ -60,6 +60,7 @@ class Semaphore : public Waitable {
   Semaphore(LONG count, LONG maximum) : count_(count), maximum_(maximum) {}
   bool isSignaled(DWORD) const override { return count_ > 0; }
   void acquire(DWORD) override { --count_; }
+  void undoAcquire(DWORD) override { ++count_; }
   // False with ERROR_TOO_MANY_POSTS when the count would pass the maximum.
   bool release(LONG count, LONG* previous);
 

@@ -153,6 +153,20 @@ std::string wideToAnsi(const wchar_t* text, size_t length) {
   return out;
 }
 
+bool gbkToUtf8(std::string_view gbk, std::string& utf8) {
+  std::wstring wide;
+  utf8.clear();
+  return decode(false, gbk.data(), gbk.size(), wide, true) &&
+         encode(true, wide.data(), wide.size(), utf8, true, {}, nullptr);
+}
+
+bool utf8ToGbk(std::string_view utf8, std::string& gbk) {
+  std::wstring wide;
+  gbk.clear();
+  return decode(true, utf8.data(), utf8.size(), wide, true) &&
+         encode(false, wide.data(), wide.size(), gbk, true, {}, nullptr);
+}
+
 }  // namespace pf
 
 extern "C" {

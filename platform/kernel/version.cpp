@@ -1,6 +1,7 @@
 // Version information read from the sidecar the build writes beside every binary.
 #include "pf/module.h"
 #include "pf/path.h"
+#include "pf/text.h"
 #include "win/errors.h"
 #include "win/version.h"
 

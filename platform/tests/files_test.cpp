@@ -11,6 +11,7 @@
 
 #include "pf/kernel.h"
 #include "pf/path.h"
+#include "pf/text.h"
 
 namespace fs = std::filesystem;
 
@@ -317,6 +318,27 @@ TEST_F(FilesTest, SharingModesAreEnforcedWithinTheProcess) {
   EXPECT_TRUE(fs::exists("temp.bin"));
   closeFile(temporary);
   EXPECT_FALSE(fs::exists("temp.bin"));
+}
+
+// File names convert with the ANSI code page, as MultiByteToWideChar does: 0x80 is the euro
+// sign in code page 936, and a four-byte GB18030 sequence is no 936 character.
+TEST_F(FilesTest, FileNamesConvertWithTheAnsiCodePage) {
+  HANDLE file = CreateFileA("price\x80.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(file, INVALID_HANDLE_VALUE);
+  CloseHandle(file);
+  EXPECT_TRUE(fs::exists(root_ / utf8(u8"price\u20AC.txt")));
+
+  SetLastError(0);
+  EXPECT_EQ(CreateFileA("four\x81\x30\x81\x30.txt", GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                        nullptr),
+            INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_INVALID_NAME);
+
+  // A name on disk that has no GBK form is not listed.
+  touch(root_ / utf8(u8"smile\U0001F600.txt"));
+  WIN32_FIND_DATAA data;
+  EXPECT_EQ(FindFirstFileA("smile*", &data), INVALID_HANDLE_VALUE);
+  EXPECT_EQ(GetLastError(), ERROR_FILE_NOT_FOUND);
 }
 
 TEST_F(FilesTest, FindFirstFileMatchesWildcardsWithoutCase) {

@@ -183,6 +183,38 @@ TEST(Waits, AnyAllTimeoutsAndLimits) {
   EXPECT_TRUE(CloseHandle(e2));
 }
 
+// Looks signaled but refuses to be taken, as a lock file another process takes between the
+// look and the take does.
+class RefusingObject : public pf::Waitable {
+ public:
+  bool isSignaled(DWORD) const override { return true; }
+  bool tryAcquire(DWORD) override { return false; }
+};
+
+TEST(Waits, AWaitForAllThatCannotTakeEveryObjectGivesBackWhatItTook) {
+  HANDLE semaphore = CreateSemaphoreA(nullptr, 1, 1, nullptr);
+  HANDLE mutex = CreateMutexA(nullptr, FALSE, nullptr);
+  HANDLE event = CreateEventA(nullptr, FALSE, TRUE, nullptr);
+  HANDLE refusing = pf::insertHandle(std::make_shared<RefusingObject>());
+  HANDLE all[] = {semaphore, mutex, event, refusing};
+  EXPECT_EQ(WaitForMultipleObjects(4, all, TRUE, 0), WAIT_TIMEOUT);
+
+  // Another thread finds each object as it was: the count, the free mutex, the signal.
+  HANDLE other = startThread([&] {
+    DWORD taken = 0;
+    for (HANDLE h : {semaphore, mutex, event}) taken += WaitForSingleObject(h, 0) == WAIT_OBJECT_0;
+    return taken;
+  });
+  EXPECT_EQ(waitAndClose(other), 3u);
+
+  // A count of one cannot satisfy a wait for all on one semaphore named twice, and stays.
+  HANDLE twice[] = {semaphore, semaphore};
+  ReleaseSemaphore(semaphore, 1, nullptr);
+  EXPECT_EQ(WaitForMultipleObjects(2, twice, TRUE, 0), WAIT_TIMEOUT);
+  EXPECT_EQ(WaitForSingleObject(semaphore, 0), WAIT_OBJECT_0);
+  for (HANDLE h : all) CloseHandle(h);
+}
+
 TEST(Waits, SignalObjectAndWaitHandsOverAMutex) {
   HANDLE m = CreateMutexA(nullptr, TRUE, nullptr);
   HANDLE e = CreateEventA(nullptr, FALSE, FALSE, nullptr);

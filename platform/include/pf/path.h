@@ -31,11 +31,6 @@ std::string hostPath(const char* windowsPath, bool forCreate);
 // A host path (UTF-8, '/') in the system's form (GBK, '\'); false when a name has no GBK form.
 bool systemPathFromHost(std::string_view hostPath, std::string& systemPath);
 
-// Text conversion at the file-name edge: GBK ↔ UTF-8. False for bytes the source code page
-// does not define.
-bool gbkToUtf8(std::string_view gbk, std::string& utf8);
-bool utf8ToGbk(std::string_view utf8, std::string& gbk);
-
 // The offset just after the last '\' or '/' of a path in the system's form (0 when it has
 // none), walking double-byte characters.
 size_t fileNameOffset(std::string_view systemPath);

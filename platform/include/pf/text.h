@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace pf {
 
@@ -35,5 +36,10 @@ int compareNoCase(const char* a, const char* b);
 // GBK <-> wide text; characters that have no form in the target become '?'.
 std::wstring ansiToWide(const char* text, size_t length);
 std::string wideToAnsi(const wchar_t* text, size_t length);
+
+// GBK <-> UTF-8 at the edges where a wrong character must not pass (file names on disk):
+// false for a sequence the source does not define or a character the target cannot hold.
+bool gbkToUtf8(std::string_view gbk, std::string& utf8);
+bool utf8ToGbk(std::string_view utf8, std::string& gbk);
 
 }  // namespace pf
