@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <thread>
 #include <vector>
@@ -22,6 +23,11 @@ LRESULT CALLBACK RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
   if (msg == WM_USER + 51) return lParam * 10;
   if (msg == WM_USER + 60) return static_cast<LRESULT>(InSendMessageEx(nullptr));
   if (msg == WM_USER + 61) return static_cast<LRESULT>(PlatformGetMessageSenderProcessId());
+  if (msg == WM_USER + 62) {  // answers early, then goes on working
+    ReplyMessage(5);
+    g_seen.push_back({WM_USER + 63, InSendMessageEx(nullptr)});  // what the handler saw after answering
+    return 6;
+  }
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
@@ -126,11 +132,16 @@ TEST_F(Queues, SendingToAnotherThreadWaitsAndStaysReentrant) {
   DWORD_PTR result = 7;
   EXPECT_TRUE(SendMessageTimeout(remote, WM_USER + 51, 0, 3, SMTO_NORMAL, 1000, &result));
   EXPECT_EQ(result, 30u);
+  EXPECT_EQ(SendMessage(remote, WM_USER + 62, 0, 0), 5);  // the early answer wins
+  EXPECT_TRUE(SendNotifyMessage(remote, WM_USER + 51, 0, 1));  // no waiting for this one
   EXPECT_TRUE(PostThreadMessage(threadId, WM_USER + 70, 0, 0));
   stop = true;
   owner.join();
   // The thread took its window with it.
   EXPECT_FALSE(IsWindow(remote));
+  auto early = std::find_if(g_seen.begin(), g_seen.end(), [](const auto& e) { return e.first == WM_USER + 63; });
+  ASSERT_NE(early, g_seen.end());
+  EXPECT_EQ(early->second, static_cast<WPARAM>(ISMEX_SEND | ISMEX_REPLIED));
   SetLastError(0);
   EXPECT_EQ(SendMessage(remote, WM_USER + 51, 0, 1), 0);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_WINDOW_HANDLE));

@@ -4,8 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "pf/kernel.h"
 #include "pf/user.h"
 
 namespace {
@@ -28,6 +30,7 @@ LRESULT CALLBACK InputProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
     case WM_NCLBUTTONDOWN:
     case WM_MOUSELEAVE:
+    case WM_MOUSEHOVER:
     case WM_MOUSEWHEEL:
     case WM_KEYDOWN:
     case WM_CHAR:
@@ -111,6 +114,28 @@ TEST_F(Input, NonClientHitsCaptureAndTheEndOfTracking) {
   EXPECT_EQ(g_seen.back().lParam, MAKELPARAM(420 - 110, 120 - 110));
   ReleaseCapture();
   EXPECT_EQ(pf::injectMouse(WM_MOUSEMOVE, {1000, 900}), nullptr);  // over no window
+}
+
+TEST_F(Input, HoverIsReportedOnceTheMouseRestedForTheHoverTime) {
+  pf::injectMouse(WM_MOUSEMOVE, {120, 120});
+  TRACKMOUSEEVENT track{sizeof(track), TME_HOVER | TME_LEAVE, child_, 100};
+  ASSERT_TRUE(TrackMouseEvent(&track));
+  pf::advanceClockAndPump(60);
+  pf::injectMouse(WM_MOUSEMOVE, {121, 120});  // a move starts the time again
+  pf::advanceClockAndPump(60);
+  auto hovers = [] { return std::count_if(g_seen.begin(), g_seen.end(), [](const Seen& s) { return s.msg == WM_MOUSEHOVER; }); };
+  EXPECT_EQ(hovers(), 0);
+  pf::advanceClockAndPump(50);
+  ASSERT_EQ(hovers(), 1);
+  auto hover = std::find_if(g_seen.begin(), g_seen.end(), [](const Seen& s) { return s.msg == WM_MOUSEHOVER; });
+  EXPECT_EQ(hover->hwnd, child_);
+  EXPECT_EQ(hover->lParam, MAKELPARAM(11, 10));
+  pf::advanceClockAndPump(500);
+  EXPECT_EQ(hovers(), 1);  // once per request; leave tracking goes on
+  pf::injectMouse(WM_MOUSEMOVE, {420, 120});
+  pf::pumpUntilIdle();
+  EXPECT_TRUE(std::any_of(g_seen.begin(), g_seen.end(),
+                          [this](const Seen& s) { return s.msg == WM_MOUSELEAVE && s.hwnd == child_; }));
 }
 
 TEST_F(Input, KeysGoToTheFocusAndTranslateIntoCharacters) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <array>
+#include <map>
 
 namespace pf::user {
 namespace {
@@ -13,6 +14,54 @@ std::mutex g_mutex;  // everything below
 POINT g_cursor{0, 0};
 std::vector<TRACKMOUSEEVENT> g_tracking;
 std::array<BYTE, 256> g_keys{};  // bit 0x80 down, bit 0x01 toggled
+std::map<UINT_PTR, std::pair<HWND, UINT>> g_hoverTimers;  // thread timer -> tracked window, hover time
+
+constexpr UINT kDefaultHoverMs = 400;
+
+void CALLBACK hoverDue(HWND, UINT, UINT_PTR timer, DWORD) {
+  KillTimer(nullptr, timer);
+  HWND hwnd = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    auto t = g_hoverTimers.find(timer);
+    if (t == g_hoverTimers.end()) return;
+    hwnd = t->second.first;
+    g_hoverTimers.erase(t);
+    auto it = std::find_if(g_tracking.begin(), g_tracking.end(), [&](const TRACKMOUSEEVENT& e) { return e.hwndTrack == hwnd; });
+    if (it == g_tracking.end() || !(it->dwFlags & TME_HOVER)) return;
+    it->dwFlags &= ~TME_HOVER;  // hovering is reported once per request
+  }
+  POINT cursor{};
+  GetCursorPos(&cursor);
+  if (WindowFromPoint(cursor) != hwnd) return;
+  ScreenToClient(hwnd, &cursor);
+  WPARAM keys = ((GetKeyState(VK_LBUTTON) & 0x8000) ? MK_LBUTTON : 0) | ((GetKeyState(VK_RBUTTON) & 0x8000) ? MK_RBUTTON : 0) |
+                ((GetKeyState(VK_SHIFT) & 0x8000) ? MK_SHIFT : 0) | ((GetKeyState(VK_CONTROL) & 0x8000) ? MK_CONTROL : 0);
+  PostMessage(hwnd, WM_MOUSEHOVER, keys, MAKELPARAM(cursor.x, cursor.y));
+}
+
+// (Re)starts the hover time of a tracked window, on the layer's clock.
+void startHover(HWND hwnd, UINT hoverMs) {
+  UINT_PTR existing = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (auto& [timer, target] : g_hoverTimers)
+      if (target.first == hwnd) existing = timer;
+  }
+  UINT_PTR timer = SetTimer(nullptr, existing, hoverMs, hoverDue);
+  std::lock_guard<std::mutex> lock(g_mutex);
+  if (timer) g_hoverTimers[timer] = {hwnd, hoverMs};
+}
+
+void restartHoverOver(HWND target) {
+  UINT hoverMs = 0;
+  {
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (auto& [timer, tracked] : g_hoverTimers)
+      if (tracked.first == target) hoverMs = tracked.second;
+  }
+  if (hoverMs) startHover(target, hoverMs);
+}
 
 bool keyDown(int vk) {
   std::lock_guard<std::mutex> lock(g_mutex);
@@ -139,6 +188,7 @@ HWND injectMouse(UINT message, POINT screen, WPARAM keys) {
   if (!IsWindow(target)) return nullptr;
   const bool client = hit == HTCLIENT;
   endTracking(target, client);
+  if (message == WM_MOUSEMOVE) restartHoverOver(target);
   if (client) {
     POINT local = screen;
     ScreenToClient(target, &local);
@@ -195,7 +245,7 @@ BOOL WINAPI TrackMouseEvent(LPTRACKMOUSEEVENT e) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  std::lock_guard<std::mutex> lock(g_mutex);
+  std::unique_lock<std::mutex> lock(g_mutex);
   if (e->dwFlags & TME_QUERY) {
     auto it = std::find_if(g_tracking.begin(), g_tracking.end(),
                            [&](const TRACKMOUSEEVENT& t) { return t.hwndTrack == e->hwndTrack; });
@@ -212,7 +262,15 @@ BOOL WINAPI TrackMouseEvent(LPTRACKMOUSEEVENT e) {
     return FALSE;
   }
   std::erase_if(g_tracking, [&](const TRACKMOUSEEVENT& t) { return t.hwndTrack == e->hwndTrack; });
-  if (!(e->dwFlags & TME_CANCEL)) g_tracking.push_back(*e);
+  if (e->dwFlags & TME_CANCEL) {
+    for (auto it = g_hoverTimers.begin(); it != g_hoverTimers.end();)
+      it = it->second.first == e->hwndTrack ? g_hoverTimers.erase(it) : std::next(it);
+    return TRUE;
+  }
+  g_tracking.push_back(*e);
+  lock.unlock();
+  if (e->dwFlags & TME_HOVER)
+    startHover(e->hwndTrack, e->dwHoverTime == HOVER_DEFAULT || e->dwHoverTime == 0 ? kDefaultHoverMs : e->dwHoverTime);
   return TRUE;
 }
 

@@ -66,7 +66,8 @@ void setClipboardBitmapCodec(BitmapCodec codec);
 // to the capture window or the window under the point after WM_NCHITTEST (a non-client
 // message outside the client area), WM_MOUSEACTIVATE for a button pressed in an inactive
 // window and WM_SETCURSOR, and ends TrackMouseEvent's tracking of a window the mouse left
-// with WM_MOUSELEAVE. A wheel message goes to the focus window; its delta is the high word of
+// with WM_MOUSELEAVE; WM_MOUSEHOVER comes once the mouse rested over a window tracked for it
+// for the hover time (on the layer's clock, restarted by every move). A wheel message goes to the focus window; its delta is the high word of
 // `keys`. Returns the window the message went to, or null.
 HWND injectMouse(UINT message, POINT screen, WPARAM keys = 0);
 // A key going down or up for the focus window (the active window without one), as
