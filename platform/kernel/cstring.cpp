@@ -417,38 +417,19 @@ BOOL CString::LoadString(HINSTANCE module, UINT id) {
   return TRUE;
 }
 
-CString operator+(const CString& a, const CString& b) {
+namespace {
+template <class A, class B>
+CString joined(const A& a, const B& b) {
   CString result(a);
   result += b;
   return result;
 }
-CString operator+(const CString& a, LPCSTR b) {
-  CString result(a);
-  result += b;
-  return result;
-}
-CString operator+(LPCSTR a, const CString& b) {
-  CString result(a);
-  result += b;
-  return result;
-}
-CString operator+(const CString& a, char b) {
-  CString result(a);
-  result += b;
-  return result;
-}
-CString operator+(char a, const CString& b) {
-  CString result(a);
-  result += b;
-  return result;
-}
-CString operator+(const CString& a, LPCWSTR b) {
-  CString result(a);
-  result += b;
-  return result;
-}
-CString operator+(LPCWSTR a, const CString& b) {
-  CString result(a);
-  result += b;
-  return result;
-}
+}  // namespace
+
+CString operator+(const CString& a, const CString& b) { return joined(a, b); }
+CString operator+(const CString& a, LPCSTR b) { return joined(a, b); }
+CString operator+(LPCSTR a, const CString& b) { return joined(a, b); }
+CString operator+(const CString& a, char b) { return joined(a, b); }
+CString operator+(char a, const CString& b) { return joined(a, b); }
+CString operator+(const CString& a, LPCWSTR b) { return joined(a, b); }
+CString operator+(LPCWSTR a, const CString& b) { return joined(a, b); }

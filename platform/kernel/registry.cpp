@@ -180,6 +180,29 @@ LONG guarded(Body body) {
   }
 }
 
+// Runs body(tx, id) on an open key inside a transaction of the given kind.
+template <class Body>
+LONG withKey(HKEY hKey, Transaction::Kind kind, Body body) {
+  return guarded([&]() -> LONG {
+    int64_t id = keyIdOf(hKey);
+    Transaction tx(kind);
+    requireKey(tx, id);
+    return body(tx, id);
+  });
+}
+
+// Runs body(tx, id) on the existing sub-key lpSubKey of an open key.
+template <class Body>
+LONG withSubKey(HKEY hKey, LPCSTR lpSubKey, Transaction::Kind kind, Body body) {
+  return guarded([&]() -> LONG {
+    int64_t base = keyIdOf(hKey);
+    std::vector<std::string> parts = splitPath(lpSubKey);
+    Transaction tx(kind);
+    requireKey(tx, base);
+    return body(tx, openPath(tx, base, parts));
+  });
+}
+
 // Copies a name into a caller's buffer of *capacity characters including the terminator; on
 // success *capacity becomes the name's length without it.
 LONG copyName(const std::string& name, LPSTR buffer, LPDWORD capacity) {
@@ -218,12 +241,7 @@ bool isStringType(DWORD type) { return type == REG_SZ || type == REG_EXPAND_SZ; 
 LONG openKey(HKEY hKey, LPCSTR lpSubKey, PHKEY phkResult) {
   if (!phkResult) return ERROR_INVALID_PARAMETER;
   *phkResult = nullptr;
-  return guarded([&]() -> LONG {
-    int64_t base = keyIdOf(hKey);
-    std::vector<std::string> parts = splitPath(lpSubKey);
-    Transaction tx(Transaction::Read);
-    requireKey(tx, base);
-    int64_t id = openPath(tx, base, parts);
+  return withSubKey(hKey, lpSubKey, Transaction::Read, [&](Transaction&, int64_t id) -> LONG {
     *phkResult = newHandle(id);
     return ERROR_SUCCESS;
   });
@@ -289,11 +307,8 @@ LONG WINAPI RegCloseKey(HKEY hKey) {
 LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, LPDWORD lpType,
                              LPBYTE lpData, LPDWORD lpcbData) {
   if (lpData && !lpcbData) return ERROR_INVALID_PARAMETER;
-  return guarded([&]() -> LONG {
-    int64_t id = keyIdOf(hKey);
+  return withKey(hKey, Transaction::Read, [&](Transaction& tx, int64_t id) -> LONG {
     std::string name = valueName(lpValueName);
-    Transaction tx(Transaction::Read);
-    requireKey(tx, id);
     Statement query(tx.db(), "SELECT type, data FROM vals WHERE key = ?1 AND folded = ?2");
     if (!query.bind(1, id).bindBytes(2, folded(name)).step()) return ERROR_FILE_NOT_FOUND;
     if (lpType) *lpType = static_cast<DWORD>(query.integer(0));
@@ -304,14 +319,11 @@ LONG WINAPI RegQueryValueExA(HKEY hKey, LPCSTR lpValueName, LPDWORD lpReserved, 
 LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD dwType, const BYTE* lpData,
                            DWORD cbData) {
   if (!lpData && cbData) return ERROR_NOACCESS;
-  return guarded([&]() -> LONG {
-    int64_t id = keyIdOf(hKey);
+  return withKey(hKey, Transaction::Write, [&](Transaction& tx, int64_t id) -> LONG {
     std::string name = valueName(lpValueName);
     std::string data(reinterpret_cast<const char*>(lpData), lpData ? cbData : 0);
     // Strings are kept with their terminator even when the caller did not count it.
     if (isStringType(dwType) && !data.empty() && data.back() != '\0') data += '\0';
-    Transaction tx(Transaction::Write);
-    requireKey(tx, id);
     Statement upsert(tx.db(),
                      "INSERT INTO vals(key, name, folded, type, data) VALUES(?1, ?2, ?3, ?4, ?5)"
                      " ON CONFLICT(key, folded) DO UPDATE SET type = excluded.type, data = excluded.data");
@@ -323,11 +335,8 @@ LONG WINAPI RegSetValueExA(HKEY hKey, LPCSTR lpValueName, DWORD Reserved, DWORD 
 }
 
 LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
-  return guarded([&]() -> LONG {
-    int64_t id = keyIdOf(hKey);
+  return withKey(hKey, Transaction::Write, [&](Transaction& tx, int64_t id) -> LONG {
     std::string name = valueName(lpValueName);
-    Transaction tx(Transaction::Write);
-    requireKey(tx, id);
     Statement(tx.db(), "DELETE FROM vals WHERE key = ?1 AND folded = ?2").bind(1, id).bindBytes(2, folded(name)).run();
     if (tx.changes() == 0) return ERROR_FILE_NOT_FOUND;
     touchKey(tx, id);
@@ -338,12 +347,7 @@ LONG WINAPI RegDeleteValueA(HKEY hKey, LPCSTR lpValueName) {
 
 LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
   if (!lpSubKey) return ERROR_INVALID_PARAMETER;
-  return guarded([&]() -> LONG {
-    int64_t base = keyIdOf(hKey);
-    std::vector<std::string> parts = splitPath(lpSubKey);
-    Transaction tx(Transaction::Write);
-    requireKey(tx, base);
-    int64_t id = openPath(tx, base, parts);
+  return withSubKey(hKey, lpSubKey, Transaction::Write, [&](Transaction& tx, int64_t id) -> LONG {
     if (isRoot(id) || hasSubKeys(tx, id)) return ERROR_ACCESS_DENIED;
     deleteKeyRow(tx, id);
     tx.commit();
@@ -352,12 +356,7 @@ LONG WINAPI RegDeleteKeyA(HKEY hKey, LPCSTR lpSubKey) {
 }
 
 LONG WINAPI RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey) {
-  return guarded([&]() -> LONG {
-    int64_t base = keyIdOf(hKey);
-    std::vector<std::string> parts = splitPath(lpSubKey);
-    Transaction tx(Transaction::Write);
-    requireKey(tx, base);
-    int64_t id = openPath(tx, base, parts);
+  return withSubKey(hKey, lpSubKey, Transaction::Write, [&](Transaction& tx, int64_t id) -> LONG {
     deleteBelow(tx, id);
     touchKey(tx, id);
     tx.commit();
@@ -366,12 +365,7 @@ LONG WINAPI RegDeleteTreeA(HKEY hKey, LPCSTR lpSubKey) {
 }
 
 LONG WINAPI SHDeleteKeyA(HKEY hKey, LPCSTR pszSubKey) {
-  return guarded([&]() -> LONG {
-    int64_t base = keyIdOf(hKey);
-    std::vector<std::string> parts = splitPath(pszSubKey);
-    Transaction tx(Transaction::Write);
-    requireKey(tx, base);
-    int64_t id = openPath(tx, base, parts);
+  return withSubKey(hKey, pszSubKey, Transaction::Write, [&](Transaction& tx, int64_t id) -> LONG {
     if (isRoot(id)) return ERROR_ACCESS_DENIED;
     deleteBelow(tx, id);
     deleteKeyRow(tx, id);
@@ -383,10 +377,7 @@ LONG WINAPI SHDeleteKeyA(HKEY hKey, LPCSTR pszSubKey) {
 LONG WINAPI RegEnumKeyExA(HKEY hKey, DWORD dwIndex, LPSTR lpName, LPDWORD lpcchName, LPDWORD lpReserved,
                           LPSTR lpClass, LPDWORD lpcchClass, PFILETIME lpftLastWriteTime) {
   if (!lpName || !lpcchName) return ERROR_INVALID_PARAMETER;
-  return guarded([&]() -> LONG {
-    int64_t id = keyIdOf(hKey);
-    Transaction tx(Transaction::Read);
-    requireKey(tx, id);
+  return withKey(hKey, Transaction::Read, [&](Transaction& tx, int64_t id) -> LONG {
     Statement query(tx.db(), "SELECT name, written FROM keys WHERE parent = ?1 ORDER BY folded LIMIT 1 OFFSET ?2");
     if (!query.bind(1, id).bind(2, dwIndex).step()) return ERROR_NO_MORE_ITEMS;
     LONG result = copyName(query.bytes(0), lpName, lpcchName);
@@ -404,10 +395,7 @@ LONG WINAPI RegEnumKeyA(HKEY hKey, DWORD dwIndex, LPSTR lpName, DWORD cchName) {
 LONG WINAPI RegEnumValueA(HKEY hKey, DWORD dwIndex, LPSTR lpValueName, LPDWORD lpcchValueName,
                           LPDWORD lpReserved, LPDWORD lpType, LPBYTE lpData, LPDWORD lpcbData) {
   if (!lpValueName || !lpcchValueName || (lpData && !lpcbData)) return ERROR_INVALID_PARAMETER;
-  return guarded([&]() -> LONG {
-    int64_t id = keyIdOf(hKey);
-    Transaction tx(Transaction::Read);
-    requireKey(tx, id);
+  return withKey(hKey, Transaction::Read, [&](Transaction& tx, int64_t id) -> LONG {
     Statement query(tx.db(), "SELECT name, type, data FROM vals WHERE key = ?1 ORDER BY id LIMIT 1 OFFSET ?2");
     if (!query.bind(1, id).bind(2, dwIndex).step()) return ERROR_NO_MORE_ITEMS;
     LONG result = copyName(query.bytes(0), lpValueName, lpcchValueName);
@@ -421,10 +409,7 @@ LONG WINAPI RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWO
                              LPDWORD lpcSubKeys, LPDWORD lpcbMaxSubKeyLen, LPDWORD lpcbMaxClassLen,
                              LPDWORD lpcValues, LPDWORD lpcbMaxValueNameLen, LPDWORD lpcbMaxValueLen,
                              LPDWORD lpcbSecurityDescriptor, PFILETIME lpftLastWriteTime) {
-  return guarded([&]() -> LONG {
-    int64_t id = keyIdOf(hKey);
-    Transaction tx(Transaction::Read);
-    requireKey(tx, id);
+  return withKey(hKey, Transaction::Read, [&](Transaction& tx, int64_t id) -> LONG {
     Statement keys(tx.db(), "SELECT COUNT(*), IFNULL(MAX(LENGTH(name)), 0) FROM keys WHERE parent = ?1");
     keys.bind(1, id).step();
     Statement values(tx.db(),
@@ -447,10 +432,7 @@ LONG WINAPI RegQueryInfoKeyA(HKEY hKey, LPSTR lpClass, LPDWORD lpcchClass, LPDWO
 }
 
 LONG WINAPI RegFlushKey(HKEY hKey) {
-  return guarded([&]() -> LONG {
-    int64_t id = keyIdOf(hKey);
-    Transaction tx(Transaction::Read);
-    requireKey(tx, id);
+  return withKey(hKey, Transaction::Read, [&](Transaction& tx, int64_t id) -> LONG {
     tx.commit();
     // Committed changes are already durable against a crash of the process; this also moves
     // them out of the write-ahead log into the database file.

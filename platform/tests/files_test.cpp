@@ -113,6 +113,18 @@ TEST_F(FilesTest, SystemPathsRoundTripThroughHostPath) {
   EXPECT_EQ(pf::hostPath(system.c_str(), false), (root_ / utf8(u8"中文/b.txt")).string());
 }
 
+TEST_F(FilesTest, ProgramsEnterTheirExecutablesFolder) {
+  char program[MAX_PATH];
+  DWORD length = GetModuleFileNameA(nullptr, program, sizeof program);
+  ASSERT_GT(length, 0u);
+  std::string folder(program, pf::fileNameOffset(std::string_view(program, length)) - 1);
+  ASSERT_TRUE(PlatformEnterProgramFolder());
+  char current[MAX_PATH];
+  ASSERT_GT(GetCurrentDirectoryA(sizeof current, current), 0u);
+  EXPECT_EQ(std::string(current), folder);
+  EXPECT_TRUE(fs::equivalent(fs::current_path(), fs::path(pf::executableHostFolder())));
+}
+
 TEST_F(FilesTest, CurrentDirectoryAndFullPaths) {
   fs::create_directories(root_ / "Work");
   ASSERT_TRUE(SetCurrentDirectoryA("work"));
