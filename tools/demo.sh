@@ -1,11 +1,24 @@
 #!/usr/bin/env bash
-# Runs the most complete end-to-end path the system has so far, from the build's bin folder.
+# Runs the most complete end-to-end paths the system has so far, from the build's bin folder.
 set -euo pipefail
 bin=$1
 cd "$bin"
-if [ -x ./linkdemo ]; then
-  echo "Lobby-game link: a lobby-side program opens its link window and starts a game-side"
-  echo "program with /Transmittal:<window>; the two exchange link packets across processes."
-  exec ./linkdemo
-fi
-echo "The platform layer is built (bin/ holds its libraries); no end-to-end path exists yet."
+
+echo "== The lobby-game link"
+echo "A lobby-side program opens its link window and starts a game-side program with"
+echo "/Transmittal:<window>; the two exchange link packets across processes."
+./linkdemo
+echo
+
+echo "== A request to the logon server"
+echo "The platform simulator listens on 127.0.0.1:8131; a mission connects to it through the"
+echo "Wirecore socket (the fallback host, as no server list is configured), sends its request"
+echo "from the link event and reads the echoed reply."
+coproc SIM { exec ./tqsim --data tqsim-demo.txt --watch-stdin; }
+read -r -u "${SIM[0]}" banner
+echo "$banner"
+status=0
+./missiondemo "hello lobby" || status=$?
+exec {SIM[1]}>&-
+wait "$SIM_PID" 2>/dev/null || true
+exit $status
