@@ -3,6 +3,8 @@
 #include "SysInfo.h"
 #include "TQEncrypt.h"
 
+#include "PlainName.h"
+
 #include <nb30.h>
 #include <zlib.h>
 
@@ -18,20 +20,6 @@ constexpr int kExtensionLength = 4;  // ".exe"
 constexpr size_t kSegmentLimit = 20;
 
 typedef UCHAR(APIENTRY* NetbiosFunction)(PNCB);
-
-// A game name becomes part of a path: it must be a plain name.
-bool IsPlainName(const char* name) {
-  if (name[0] == '\0') return false;
-  if (std::strstr(name, "..")) return false;
-  for (const char* p = name; *p; ++p) {
-    if (IsDBCSLeadByte(static_cast<BYTE>(*p)) && p[1] != '\0') {
-      ++p;
-      continue;
-    }
-    if (*p == '\\' || *p == '/' || *p == ':') return false;
-  }
-  return true;
-}
 
 UCHAR RunNetbios(NetbiosFunction netbios, UCHAR command, UCHAR lana, PUCHAR buffer, WORD length) {
   NCB ncb = {};
@@ -120,7 +108,7 @@ bool CTQService::GetGamePatchVersion(LPCSTR pszProcessName, DWORD& dwVersionInfo
   lstrcpynA(gameName, pszProcessName, sizeof(gameName));
   int length = lstrlenA(gameName);
   if (length > kExtensionLength) gameName[length - kExtensionLength] = '\0';
-  if (!IsPlainName(gameName)) return true;
+  if (!IsPlainFileName(gameName)) return true;
   char directory[MAX_PATH] = "";
   GetWorkDirectory(directory, sizeof(directory));
   char path[MAX_PATH];

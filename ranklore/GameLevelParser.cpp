@@ -1,5 +1,6 @@
 #include "GameLevelParser.h"
 
+#include "PlainName.h"
 #include "TQService.h"
 
 #include <cstdio>
@@ -43,21 +44,6 @@ void CopyLevelName(char szTarget[LEVEL_NAME_LEN], LPCSTR pszName, size_t cbNameL
                                        cbNameLength < kLevelNameBytes ? cbNameLength : kLevelNameBytes);
   std::memcpy(szTarget, pszName, cbLength);
   std::memset(szTarget + cbLength, 0, LEVEL_NAME_LEN - cbLength);
-}
-
-// A kind directory comes from the server list: only a plain folder name is used.
-bool IsPlainFolderName(LPCSTR pszName) {
-  if (pszName == nullptr || pszName[0] == 0) return false;
-  if (std::strcmp(pszName, ".") == 0 || std::strcmp(pszName, "..") == 0) return false;
-  for (const char* p = pszName; *p != 0; ++p) {
-    BYTE cbByte = static_cast<BYTE>(*p);
-    if (cbByte >= 0x81 && cbByte <= 0xFE && p[1] != 0) {
-      ++p;  // a trail byte may look like a separator
-      continue;
-    }
-    if (*p == '\\' || *p == '/' || *p == ':') return false;
-  }
-  return true;
 }
 
 }  // namespace
@@ -163,7 +149,7 @@ bool CGameLevelParser::LoadGameLevelItem(LPCSTR pszKindName, LPCSTR pszDirectory
   SetKindName(pszKindName);
   char szWorkDirectory[MAX_PATH] = {};
   CTQService::GetWorkDirectory(szWorkDirectory, sizeof(szWorkDirectory));
-  bool bKindFolder = IsPlainFolderName(pszDirectory);
+  bool bKindFolder = IsPlainFileName(pszDirectory);  // a kind folder from the server list
   char szFilePath[MAX_PATH * 2] = {};
 
   if (wGameType == 2) {

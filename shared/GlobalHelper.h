@@ -5,6 +5,8 @@
 
 #include <afx.h>
 
+#include "PlainName.h"
+
 #include <ctime>
 
 // Dates and times.
@@ -34,9 +36,6 @@ void ParseAmount(const CString& text, __int64& value);  // value unchanged when 
 bool IsValidGbkText(const char* text, bool allowNewlines);
 bool IsValidGbkName(const char* text);
 
-// A name from a file or a server that becomes part of a path: not empty, no '\', '/' or ':'
-// (a drive), no "..".
-bool IsPlainFileName(const char* name);
 
 // Paths and processes. The path buffers hold size bytes; null when the result does not fit.
 char* BuildModuleFilePath(char* path, size_t size, const char* name);

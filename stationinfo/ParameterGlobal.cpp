@@ -2,6 +2,8 @@
 
 #include "TQRegKey.h"
 
+#include "PlainName.h"
+
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -25,18 +27,6 @@ double FactorFromStored(DWORD dwStored) { return (static_cast<LONG>(dwStored) - 
 bool ReadFlag(CTQRegKey& RegKey, LPCSTR pszName, bool bCurrent) { return RegKey.GetValue(pszName, bCurrent) != 0; }
 
 void WriteFlag(CTQRegKey& RegKey, LPCSTR pszName, bool bValue) { RegKey.WriteValue(pszName, bValue ? 1 : 0); }
-
-// A name from the server may name a registry key only when it cannot reach outside its own:
-// no separator, no drive and no "..".
-bool IsPlainName(const char* pszName, size_t cchName) {
-  if (cchName == 0) return false;
-  for (size_t i = 0; i < cchName; ++i) {
-    char ch = pszName[i];
-    if (ch == '\\' || ch == '/' || ch == ':') return false;
-    if (ch == '.' && i + 1 < cchName && pszName[i + 1] == '.') return false;
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -62,7 +52,7 @@ void CParameterGame::DefaultParameter() {
 bool CParameterGame::InitParameter(LPCSTR pszProcessName) {
   m_szRegisterMainKey[0] = '\0';
   size_t cchName = strnlen(pszProcessName, sizeof(tagGameKind::szProcessName));
-  if (!IsPlainName(pszProcessName, cchName)) return false;
+  if (!IsPlainFileName(pszProcessName, cchName)) return false;
   const char* pszDot = static_cast<const char*>(std::memchr(pszProcessName, '.', cchName));
   size_t cchKey = pszDot ? static_cast<size_t>(pszDot - pszProcessName) : cchName;
   if (cchKey == 0) return false;

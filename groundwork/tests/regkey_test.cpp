@@ -6,11 +6,7 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-extern char** environ;
+#include "child_process.h"
 
 namespace {
 
@@ -167,17 +163,10 @@ TEST(CTQRegKey, IsSharedBetweenProcesses) {
   ASSERT_NE(gone, nullptr);
   RegCloseKey(gone);
 
-  std::string program = "/proc/self/exe";
-  std::string filter = "--gtest_filter=CTQRegKeyChild.ReadsWhatAnotherProcessWrote";
-  std::vector<char*> arguments = {program.data(), filter.data(), nullptr};
-  setenv(kChildVariable, "1", 1);  // the child keeps this test's registry folder
-  pid_t child = 0;
-  int spawned = posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments.data(), environ);
-  unsetenv(kChildVariable);
-  ASSERT_EQ(spawned, 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  // The child keeps this test's registry folder.
+  int status = tq::RunChild("/proc/self/exe", {"--gtest_filter=CTQRegKeyChild.ReadsWhatAnotherProcessWrote"},
+                            {std::string(kChildVariable) + "=1"});
+  ASSERT_EQ(tq::ExitCodeOf(status), 0) << "status " << status;
 
   EXPECT_EQ(key.GetValue("FromChild", 0), 5678u);
   EXPECT_EQ(key.OpenItemKey("Gone"), nullptr);

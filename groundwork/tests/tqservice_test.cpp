@@ -1,6 +1,7 @@
 #include "TQService.h"
 #include "TQEncrypt.h"
 
+#include "child_process.h"
 #include "own_folder.h"
 
 #include <gtest/gtest.h>
@@ -14,8 +15,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
 void WriteFile(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
@@ -83,7 +82,7 @@ TEST(GetWorkDirectory, IsTheProgramFolderWithoutATrailingSeparator) {
 
 TEST(GetGamePatchVersion, ReadsTheGamesVersionFile) {
   if (!tq::InOwnFolder()) return tq::RerunInOwnFolder();
-  fs::path ruder = ProgramFolder() / "res" / "RUDER";
+  fs::path ruder = tq::ProgramFolder() / "res" / "RUDER";
   WriteFile(ruder / "Poker" / "Pokerversion.dat", "[ver]\nsion=17\n");
   WriteFile(ruder / "Go" / "Goversion.dat", "[ver]\nsion=3\n");
   WriteFile(ruder / "Go.e" / "Go.eversion.dat", "[ver]\nsion=4\n");
@@ -99,7 +98,7 @@ TEST(GetGamePatchVersion, ReadsTheGamesVersionFile) {
 
 TEST(GetWebRequestKey, SignsAccountTimeAndTheConfiguredKey) {
   if (!tq::InOwnFolder()) return tq::RerunInOwnFolder();
-  WriteFile(ProgramFolder() / "ServerInfo.ini", "[Web]\nPlatformLink=http://127.0.0.1\nRequestKey=Jc8pQ2vLx7Tm4Rz\n");
+  WriteFile(tq::ProgramFolder() / "ServerInfo.ini", "[Web]\nPlatformLink=http://127.0.0.1\nRequestKey=Jc8pQ2vLx7Tm4Rz\n");
   char digest[33];
   LONG requestTime = 0;
   std::time_t before = std::time(nullptr);

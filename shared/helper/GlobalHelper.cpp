@@ -252,19 +252,6 @@ bool IsValidGbkName(const char* text) {
   return true;
 }
 
-bool IsPlainFileName(const char* name) {
-  if (!name || !*name || std::strstr(name, "..")) return false;
-  for (const BYTE* p = reinterpret_cast<const BYTE*>(name); *p;) {
-    if (IsLeadByte(*p) && p[1]) {
-      p += 2;
-      continue;
-    }
-    if (*p == '\\' || *p == '/' || *p == ':') return false;
-    ++p;
-  }
-  return true;
-}
-
 char* BuildModuleFilePath(char* path, size_t size, const char* name) {
   char folder[MAX_PATH + 1];
   if (!ModuleFolder(folder)) return nullptr;

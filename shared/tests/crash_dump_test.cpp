@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "child_process.h"
 #include "pf/user.h"
 
 #include <filesystem>
@@ -11,8 +12,6 @@
 #include <string>
 #include <vector>
 
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -41,22 +40,6 @@ struct ChildRole {
   }
 } g_childRole;
 
-int RunChild(const fs::path& program, const std::vector<std::string>& extraEnvironment) {
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.push_back(*e);
-  env.insert(env.end(), extraEnvironment.begin(), extraEnvironment.end());
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string path = program.string();
-  char* argv[] = {path.data(), nullptr};
-  pid_t child = 0;
-  if (posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-  int status = 0;
-  if (waitpid(child, &status, 0) != child) return -1;
-  return status;
-}
-
 std::string ReadFile(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::stringstream content;
@@ -81,7 +64,7 @@ TEST(CrashDumpName, MakesTheTimeAndBuildPartsValidInAFileName) {
 TEST(CrashDump, ACrashingProcessLeavesItsDumpInTheCurrentFolder) {
   const fs::path folder = fs::path(getenv("TQ_TEST_HOME")) / "crash";
   fs::create_directories(folder);
-  const int status = RunChild("/proc/self/exe", {std::string(kCrashFolderVariable) + "=" + folder.string()});
+  const int status = tq::RunChild("/proc/self/exe", {}, {std::string(kCrashFolderVariable) + "=" + folder.string()});
   ASSERT_TRUE(WIFEXITED(status)) << "status " << status;
   EXPECT_EQ(WEXITSTATUS(status), 0x05) << "the exit code is the access violation's";
 
@@ -108,7 +91,7 @@ TEST(CrashDump, ACrashingProcessLeavesItsDumpInTheCurrentFolder) {
 }
 
 TEST(CrashDump, SupportNeedsDbgHelpBesideTheProgram) {
-  EXPECT_EQ(RunChild("/proc/self/exe", {std::string(kSupportCheckVariable) + "=1"}), 0);
+  EXPECT_EQ(tq::RunChild("/proc/self/exe", {}, {std::string(kSupportCheckVariable) + "=1"}), 0);
 
   const fs::path folder = fs::path(getenv("TQ_TEST_HOME")) / "nodbghelp";
   fs::create_directories(folder);
@@ -116,7 +99,7 @@ TEST(CrashDump, SupportNeedsDbgHelpBesideTheProgram) {
   fs::copy_file("/proc/self/exe", copy, fs::copy_options::overwrite_existing);
   const std::string libraries = fs::read_symlink("/proc/self/exe").parent_path().string();
   const int status =
-      RunChild(copy, {std::string(kSupportCheckVariable) + "=1", "LD_LIBRARY_PATH=" + libraries});
+      tq::RunChild(copy, {}, {std::string(kSupportCheckVariable) + "=1", "LD_LIBRARY_PATH=" + libraries});
   ASSERT_TRUE(WIFEXITED(status)) << status;
   EXPECT_EQ(WEXITSTATUS(status), 3) << "3: refused with its box";
 }

@@ -207,6 +207,23 @@ TEST(GlobalHelperText, NamesRefuseBlanksAndEmptyCells) {
     EXPECT_EQ(IsValidGbkName(c.text), c.expected) << ::testing::PrintToString(std::string(c.text));
 }
 
+TEST(GlobalHelperText, PlainNamesStayInsideTheirFolder) {
+  struct Case {
+    const char* name;
+    size_t length;  // bytes to look at; 0 means the whole text
+    bool expected;
+  } cases[] = {
+      {"game.exe", 0, true},      {"", 0, false},           {"..", 0, false},        {"a..b", 0, false},
+      {"a\\b", 0, false},         {"a/b", 0, false},        {"C:game", 0, false},    {"\xB1\x5C", 0, true},
+      {"\xB1\x5C\\", 0, false}, {"a\\", 1, true},         {"ab..", 2, true},       {"game", 0, true},
+  };
+  for (const Case& c : cases) {
+    bool plain = c.length ? IsPlainFileName(c.name, c.length) : IsPlainFileName(c.name);
+    EXPECT_EQ(plain, c.expected) << ::testing::PrintToString(std::string(c.name));
+  }
+  EXPECT_FALSE(IsPlainFileName(nullptr));
+}
+
 std::string ModuleFolder() {
   char path[MAX_PATH + 1] = {};
   GetModuleFileNameA(nullptr, path, sizeof(path));

@@ -1,6 +1,7 @@
 #include "GlobalServer.h"
 #include "TQEncrypt.h"
 
+#include "child_process.h"
 #include "own_folder.h"
 
 #include <gtest/gtest.h>
@@ -12,8 +13,6 @@
 namespace {
 
 namespace fs = std::filesystem;
-
-fs::path ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
 
 std::string Scrambled(const char* text) {
   char out[513];
@@ -28,7 +27,7 @@ std::string Section(const char* serverName) {
 }
 
 void WriteServerList() {
-  std::ofstream file(ProgramFolder() / "ServerInfo.ini", std::ios::binary);
+  std::ofstream file(tq::ProgramFolder() / "ServerInfo.ini", std::ios::binary);
   file << "[ServerInfo]\nItemCount=2\n"
        << "ItemDescribe1=" << Scrambled("电信一区") << "\n"
        << "ItemDescribe2=" << Scrambled("网通二区") << "\n"
@@ -87,12 +86,12 @@ TEST(CGlobalServer, RemembersTheLastServerScrambled) {
   servers.SetLastServerName("网通二区");
   servers.GetLastServerName(name);
   EXPECT_STREQ(name, "网通二区");
-  std::ifstream file(ProgramFolder() / "GameInfo.ini", std::ios::binary);
+  std::ifstream file(tq::ProgramFolder() / "GameInfo.ini", std::ios::binary);
   std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
   EXPECT_NE(content.find("[GlobalInfo]"), std::string::npos);
   EXPECT_EQ(content.find("网通"), std::string::npos);
 
-  std::ofstream(ProgramFolder() / "GameInfo.ini", std::ios::binary) << "[GlobalInfo]\nLastServerName=网通二区\n";
+  std::ofstream(tq::ProgramFolder() / "GameInfo.ini", std::ios::binary) << "[GlobalInfo]\nLastServerName=网通二区\n";
   servers.GetLastServerName(name);
   EXPECT_STREQ(name, "");
 }

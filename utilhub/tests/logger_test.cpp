@@ -10,9 +10,7 @@
 #include <set>
 #include <thread>
 
-#include <spawn.h>
-#include <sys/wait.h>
-
+#include "child_process.h"
 #include "pf/kernel.h"
 
 namespace fs = std::filesystem;
@@ -337,22 +335,9 @@ TEST(LoggerFirstRun, CreatesOneLogFolderForBothLogs) {
   fs::copy_file("/proc/self/exe", program, fs::copy_options::overwrite_existing);
   fs::permissions(program, fs::perms::owner_all);
 
-  const std::string libraryPath = "LD_LIBRARY_PATH=" + ExeFolder().string();
-  const std::string flag = std::string(kFreshRunVariable) + "=1";
-  std::vector<std::string> env;
-  for (char** e = environ; *e; ++e) env.push_back(*e);
-  env.push_back(libraryPath);
-  env.push_back(flag);
-  std::vector<char*> envp;
-  for (std::string& e : env) envp.push_back(e.data());
-  envp.push_back(nullptr);
-  std::string path = program.string();
-  char* argv[] = {path.data(), nullptr};
-  pid_t child = 0;
-  ASSERT_EQ(posix_spawn(&child, path.c_str(), nullptr, nullptr, argv, envp.data()), 0);
-  int status = 0;
-  ASSERT_EQ(waitpid(child, &status, 0), child);
-  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  const int status = tq::RunChild(program, {},
+                                  {"LD_LIBRARY_PATH=" + ExeFolder().string(), std::string(kFreshRunVariable) + "=1"});
+  ASSERT_EQ(tq::ExitCodeOf(status), 0) << "status " << status;
 
   std::vector<std::string> folders;
   for (const auto& entry : fs::directory_iterator(folder))

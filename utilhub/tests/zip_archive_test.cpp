@@ -21,6 +21,7 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include "child_process.h"
 #include "own_folder.h"
 
 extern char** environ;
@@ -91,13 +92,7 @@ std::string ReadFile(const fs::path& path) {
 
 // Whether another process can take the named mutex at once: 0 free, 1 held, 2 error.
 int ProbeMutex(const char* name) {
-  std::string program = UTILHUB_MUTEX_PROBE;
-  std::vector<char*> arguments = {program.data(), const_cast<char*>(name), nullptr};
-  pid_t child = 0;
-  if (posix_spawn(&child, program.c_str(), nullptr, nullptr, arguments.data(), environ) != 0) return -1;
-  int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  return tq::ExitCodeOf(tq::RunChild(UTILHUB_MUTEX_PROBE, {name}));
 }
 
 std::vector<std::string> ShieldWords() {

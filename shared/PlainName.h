@@ -1,0 +1,26 @@
+// A name from a file, a server or another process that becomes part of a path or a registry
+// key must stay inside its folder: not empty, no '\', '/' or ':' (a drive), no "..". GBK
+// double-byte characters are walked whole, so a trail byte 0x5C is no separator.
+// Header-only, so that libraries which do not link the global helpers check names the same way.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+
+// The first `length` bytes of `name` (a text that may lack its terminator, as in a record).
+inline bool IsPlainFileName(const char* name, size_t length) {
+  if (name == nullptr || length == 0) return false;
+  for (size_t i = 0; i + 1 < length; ++i)
+    if (name[i] == '.' && name[i + 1] == '.') return false;
+  for (size_t i = 0; i < length; ++i) {
+    unsigned char c = static_cast<unsigned char>(name[i]);
+    if (c >= 0x81 && c <= 0xFE && i + 1 < length) {
+      ++i;
+      continue;
+    }
+    if (c == '\\' || c == '/' || c == ':') return false;
+  }
+  return true;
+}
+
+inline bool IsPlainFileName(const char* name) { return name != nullptr && IsPlainFileName(name, std::strlen(name)); }
