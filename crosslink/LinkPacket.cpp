@@ -31,6 +31,8 @@ const IPC_Head* CheckLinkPacket(const COPYDATASTRUCT* pCopyDataStruct) {
   const auto* pHead = static_cast<const IPC_Head*>(pCopyDataStruct->lpData);
   if (pHead->wVersion != IPC_VERSION) return nullptr;
   if (pHead->wPacketSize != pCopyDataStruct->cbData) return nullptr;
+  // No sender of ours builds more; a larger packet would outgrow every receiver's fixed buffers.
+  if (pHead->wPacketSize > IPC_PACKET_MAX) return nullptr;
   return pHead;
 }
 

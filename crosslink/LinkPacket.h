@@ -21,7 +21,7 @@ bool BuildLinkPacket(tagLinkPacket& Packet, WORD wMainCmdID, WORD wSubCmdID, con
 bool DeliverLinkPacket(HWND hWndTarget, HWND hWndSend, DWORD dwPacketKind, const tagLinkPacket& Packet);
 
 // The head of a well-formed packet (at least a head, version 1, size field equal to the bytes
-// delivered), or null.
+// delivered, at most 10240 bytes), or null.
 const IPC_Head* CheckLinkPacket(const COPYDATASTRUCT* pCopyDataStruct);
 
 // Accepts packets only from this end's peer. Messages from this process's own threads are

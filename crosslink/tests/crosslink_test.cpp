@@ -211,6 +211,11 @@ TEST_F(CrosslinkPair, MalformedPacketsAreAnsweredFalseAndReachNoSink) {
     EXPECT_EQ(SendRaw(hWndGame, hWndLobby, 0x0201, cbPacket, c.cbBytes), FALSE) << c.pszWhat;
   }
   EXPECT_EQ(SendRaw(hWndGame, hWndLobby, 0x0101, nullptr, 8), FALSE);
+  std::vector<BYTE> cbLarger(IPC_PACKET_MAX + 1);  // one byte more than a sender may build
+  const IPC_Head LargerHead = {1, IPC_PACKET_MAX + 1, 1, 1};
+  std::memcpy(cbLarger.data(), &LargerHead, sizeof(LargerHead));
+  for (DWORD dwKind : {0x0101u, 0x0201u})
+    EXPECT_EQ(SendRaw(hWndGame, hWndLobby, dwKind, cbLarger.data(), IPC_PACKET_MAX + 1), FALSE) << "larger than a packet";
 
   // Well formed but not deliverable: answered TRUE and dropped.
   IPC_Head Head = {1, 8, 1, 2};
