@@ -258,6 +258,11 @@ typedef void(CALLBACK* SENDASYNCPROC)(HWND, UINT, ULONG_PTR, LRESULT);
 
 #define HWND_BROADCAST ((HWND)(LONG_PTR)0xffff)
 
+// Between processes a sent message travels over the receiving process's socket in the user's
+// runtime folder and the sender waits, handling messages sent to its own thread meanwhile.
+// WM_COPYDATA's bytes are copied, WM_SETTEXT's text is carried and WM_GETTEXT's answer comes
+// back; every other message carries wParam and lParam as plain numbers, so pointers do not
+// cross. A receiver whose process dies answers 0 with ERROR_INVALID_WINDOW_HANDLE.
 extern "C" {
 
 LRESULT WINAPI SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam);

@@ -1,5 +1,11 @@
 // Window classes, windows, focus and activation, positions, the clipboard, hot keys and the
 // plain message box.
+//
+// Window handles are unique across the user's processes and lie in 1..0x7FFFFFFF, so they
+// survive a DWORD and a signed decimal command line. IsWindow, FindWindow, GetWindowText,
+// GetClassName, GetWindowThreadProcessId, GetWindowRect, IsWindowVisible, ShowWindow and
+// SetForegroundWindow also work on another process's windows; a dead process's windows are
+// gone. The headless screen is 1920 x 1080. MessageBox answers headless (see pf/user.h).
 #pragma once
 
 #include "win/types.h"
