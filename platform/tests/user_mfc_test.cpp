@@ -194,6 +194,13 @@ TEST_F(Mfc, HandleMapAttachDetachAndSubclassing) {
   EXPECT_FALSE(IsWindow(plain));  // an attached object takes its window with it
 }
 
+TEST_F(Mfc, AFailedCreateEndsTheObject) {
+  auto* frame = new CFrame;
+  frame->deleteOnDestroy = true;
+  EXPECT_FALSE(frame->CreateEx(0, "NoSuchClass", "x", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr));
+  EXPECT_EQ(g_events.back(), "frame:postncdestroy");  // and the object is gone (LeakSanitizer checks)
+}
+
 TEST_F(Mfc, AWindowMayDeleteItselfAfterItsLastMessage) {
   auto* frame = new CFrame;
   frame->deleteOnDestroy = true;

@@ -259,7 +259,11 @@ BOOL CWnd::CreateEx(DWORD dwExStyle, LPCTSTR lpszClassName, LPCTSTR lpszWindowNa
   t_creating = this;
   HWND hwnd = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
                                cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
-  t_creating = nullptr;
+  if (t_creating == this) {
+    // The window never came to be, so no WM_NCDESTROY ends the object: end it here.
+    t_creating = nullptr;
+    PostNcDestroy();
+  }
   return hwnd ? TRUE : FALSE;
 }
 
