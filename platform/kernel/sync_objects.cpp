@@ -72,39 +72,50 @@ class LocalEvent : public Event {
   bool signaled_;
 };
 
+// Owned by a thread; its owner's end, seen through the owner's thread object, abandons it and
+// wakes its waiters (a thread id alone may already name another thread by then).
 class LocalMutex : public Mutex {
  public:
-  bool isSignaled(DWORD threadId) const override {
-    return owner_ == 0 || owner_ == threadId || !threadIsAlive(owner_);
-  }
+  bool isSignaled(DWORD threadId) const override { return owner_ == 0 || ownerEnded() || owner_ == threadId; }
   void acquire(DWORD threadId) override {
-    if (owner_ == threadId) {
+    if (owner_ == threadId && !ownerEnded()) {
       ++recursion_;
       abandoned_ = false;
       return;
     }
     abandoned_ = owner_ != 0;  // isSignaled let us in, so a previous owner has ended
     previousOwner_ = owner_;
+    previousThread_ = std::move(ownerThread_);
     owner_ = threadId;
+    ownerThread_ = currentThreadObject();
     recursion_ = 1;
   }
   // A dead owner comes back, so the next taker still learns that the mutex was abandoned.
   void undoAcquire(DWORD) override {
-    if (--recursion_ == 0) owner_ = previousOwner_;
+    if (--recursion_ > 0) return;
+    owner_ = previousOwner_;
+    ownerThread_ = std::move(previousThread_);
   }
   bool wasAbandoned() const override { return abandoned_; }
   bool release(DWORD threadId) override {
-    if (owner_ != threadId) {
+    if (owner_ != threadId || ownerEnded()) {
       SetLastError(ERROR_NOT_OWNER);
       return false;
     }
-    if (--recursion_ == 0) owner_ = 0;
+    if (--recursion_ == 0) {
+      owner_ = 0;
+      ownerThread_.reset();
+    }
     return true;
   }
 
  private:
+  bool ownerEnded() const { return ownerThread_ && ownerThread_->isSignaled(0); }
+
   DWORD owner_ = 0;
+  std::shared_ptr<ThreadObject> ownerThread_;
   DWORD previousOwner_ = 0;
+  std::shared_ptr<ThreadObject> previousThread_;
   LONG recursion_ = 0;
   bool abandoned_ = false;
 };

@@ -144,6 +144,30 @@ TEST(Mutexes, OwnerThreadEndingAbandonsIt) {
   CloseHandle(m);
 }
 
+TEST(Mutexes, AWaiterWakesWhenTheOwnerEndsWithoutReleasing) {
+  HANDLE m = CreateMutexA(nullptr, FALSE, nullptr);
+  HANDLE taken = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE go = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE owner = startThread([&] {
+    WaitForSingleObject(m, 0);
+    SetEvent(taken);
+    return WaitForSingleObject(go, 10000);
+  });
+  ASSERT_EQ(WaitForSingleObject(taken, 10000), WAIT_OBJECT_0);
+  // The waiter is already waiting when the owner ends, so only the owner's end can wake it.
+  HANDLE waiter = startThread([&] {
+    SetEvent(go);
+    return WaitForSingleObject(m, INFINITE);
+  });
+  ASSERT_EQ(WaitForSingleObject(waiter, 10000), WAIT_OBJECT_0);
+  DWORD result = 0;
+  EXPECT_TRUE(GetExitCodeThread(waiter, &result));
+  EXPECT_EQ(result, WAIT_ABANDONED);
+  waitAndClose(owner);
+  CloseHandle(waiter);
+  for (HANDLE h : {m, taken, go}) CloseHandle(h);
+}
+
 TEST(Waits, AnyAllTimeoutsAndLimits) {
   HANDLE e1 = CreateEventA(nullptr, FALSE, FALSE, nullptr);
   HANDLE e2 = CreateEventA(nullptr, FALSE, FALSE, nullptr);
