@@ -171,4 +171,11 @@ HRESULT WINAPI StgOpenStorage(const WCHAR* pwcsName, IStorage* pstgPriority, DWO
 // Creates a compound file (write access and STGM_SHARE_EXCLUSIVE); an existing file is
 // replaced with STGM_CREATE and refused with STG_E_FILEALREADYEXISTS without it.
 HRESULT WINAPI StgCreateDocfile(const WCHAR* pwcsName, DWORD grfMode, DWORD reserved, IStorage** ppstgOpen);
+
+// A stream over a global memory block: a new moveable block when hGlobal is null; the block
+// grows as the stream is written and is freed with the stream's last release when
+// fDeleteOnRelease is TRUE. Clones share the block and have their own position.
+HRESULT WINAPI CreateStreamOnHGlobal(HGLOBAL hGlobal, BOOL fDeleteOnRelease, LPSTREAM* ppstm);
+// The block under a stream made by CreateStreamOnHGlobal.
+HRESULT WINAPI GetHGlobalFromStream(LPSTREAM pstm, HGLOBAL* phglobal);
 }

@@ -1,0 +1,4 @@
+// ATL's image class.
+#pragma once
+
+#include "mfc/image.h"
