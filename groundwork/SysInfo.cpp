@@ -27,10 +27,30 @@ int HexValue(char ch) {
   return -1;
 }
 
-void DrivePath(char (&path)[32], int drive) { std::snprintf(path, sizeof(path), "\\\\.\\PhysicalDrive%d", drive); }
+constexpr char kDriveFormat[] = "\\\\.\\PhysicalDrive%d";
+constexpr char kScsiPortFormat[] = "\\\\.\\Scsi%d:";
+constexpr DWORD kReadWrite = GENERIC_READ | GENERIC_WRITE;
+constexpr DWORD kShareReadWrite = FILE_SHARE_READ | FILE_SHARE_WRITE;
+constexpr DWORD kShareAll = kShareReadWrite | FILE_SHARE_DELETE;
 
 HANDLE OpenDrive(const char* path, DWORD access, DWORD share) {
   return CreateFileA(path, access, share, nullptr, OPEN_EXISTING, 0, nullptr);
+}
+
+// Opens the devices of `format` numbered 0 to 15 in turn and asks readOne(handle, number) of
+// each that opens; 1 at the first that gives the texts, 0 when none does.
+template <class ReadOne>
+int ReadFirstDevice(const char* format, DWORD access, DWORD share, ReadOne readOne) {
+  for (int number = 0; number < kDriveCount; ++number) {
+    char path[32];
+    std::snprintf(path, sizeof(path), format, number);
+    HANDLE handle = OpenDrive(path, access, share);
+    if (handle == INVALID_HANDLE_VALUE) continue;
+    bool found = readOne(handle, number);
+    CloseHandle(handle);
+    if (found) return 1;
+  }
+  return 0;
 }
 
 // The first reading of a descriptor text: pairs of hexadecimal digits (a blank counting as a
@@ -95,11 +115,7 @@ int CSysInfo::GetDiskInfo() {
 }
 
 int CSysInfo::ReadPhysicalDriveInNTUsingSmart() {
-  for (int drive = 0; drive < kDriveCount; ++drive) {
-    char path[32];
-    DrivePath(path, drive);
-    HANDLE handle = OpenDrive(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
-    if (handle == INVALID_HANDLE_VALUE) continue;
+  return ReadFirstDevice(kDriveFormat, kReadWrite, kShareAll, [this](HANDLE handle, int drive) {
     bool found = false;
     GETVERSIONINPARAMS version = {};
     DWORD returned = 0;
@@ -118,18 +134,12 @@ int CSysInfo::ReadPhysicalDriveInNTUsingSmart() {
         }
       }
     }
-    CloseHandle(handle);
-    if (found) return 1;
-  }
-  return 0;
+    return found;
+  });
 }
 
 int CSysInfo::ReadPhysicalDriveInNTWithZeroRights() {
-  for (int drive = 0; drive < kDriveCount; ++drive) {
-    char path[32];
-    DrivePath(path, drive);
-    HANDLE handle = OpenDrive(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    if (handle == INVALID_HANDLE_VALUE) continue;
+  return ReadFirstDevice(kDriveFormat, 0, kShareReadWrite, [this](HANDLE handle, int) {
     bool found = false;
     STORAGE_PROPERTY_QUERY query = {};
     query.PropertyId = StorageDeviceProperty;
@@ -152,18 +162,12 @@ int CSysInfo::ReadPhysicalDriveInNTWithZeroRights() {
         found = true;
       }
     }
-    CloseHandle(handle);
-    if (found) return 1;
-  }
-  return 0;
+    return found;
+  });
 }
 
 int CSysInfo::ReadPhysicalDriveInNTWithAdminRights() {
-  for (int drive = 0; drive < kDriveCount; ++drive) {
-    char path[32];
-    DrivePath(path, drive);
-    HANDLE handle = OpenDrive(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    if (handle == INVALID_HANDLE_VALUE) continue;
+  return ReadFirstDevice(kDriveFormat, kReadWrite, kShareReadWrite, [this](HANDLE handle, int drive) {
     bool found = false;
     GETVERSIONOUTPARAMS version = {};
     DWORD returned = 0;
@@ -183,20 +187,14 @@ int CSysInfo::ReadPhysicalDriveInNTWithAdminRights() {
         found = true;
       }
     }
-    CloseHandle(handle);
-    if (found) return 1;
-  }
-  return 0;
+    return found;
+  });
 }
 
 int CSysInfo::ReadIdeDriveAsScsiDriveInNT() {
   constexpr DWORD kInSize = sizeof(SRB_IO_CONTROL) + sizeof(SENDCMDINPARAMS) - 1;
   constexpr DWORD kOutSize = sizeof(SRB_IO_CONTROL) + sizeof(SENDCMDOUTPARAMS) + IDENTIFY_BUFFER_SIZE;
-  for (int port = 0; port < kDriveCount; ++port) {
-    char path[32];
-    std::snprintf(path, sizeof(path), "\\\\.\\Scsi%d:", port);
-    HANDLE handle = OpenDrive(path, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    if (handle == INVALID_HANDLE_VALUE) continue;
+  return ReadFirstDevice(kScsiPortFormat, kReadWrite, kShareReadWrite, [this](HANDLE handle, int) {
     bool found = false;
     for (int drive = 0; drive < kScsiDrivesPerPort && !found; ++drive) {
       BYTE buffer[kOutSize] = {};
@@ -220,10 +218,8 @@ int CSysInfo::ReadIdeDriveAsScsiDriveInNT() {
         }
       }
     }
-    CloseHandle(handle);
-    if (found) return 1;
-  }
-  return 0;
+    return found;
+  });
 }
 
 void CSysInfo::StoreTexts(const char* pszModel, const char* pszSerial) {
