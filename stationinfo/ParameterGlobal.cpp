@@ -28,6 +28,17 @@ bool ReadFlag(CTQRegKey& RegKey, LPCSTR pszName, bool bCurrent) { return RegKey.
 
 void WriteFlag(CTQRegKey& RegKey, LPCSTR pszName, bool bValue) { RegKey.WriteValue(pszName, bValue ? 1 : 0); }
 
+// Calls visit with every parameter object of a map keyed by kind or server ID.
+template <class Parameter, class Visit>
+void ForEachParameter(CMap<WORD, WORD, Parameter*, Parameter*>& Map, Visit visit) {
+  for (POSITION Position = Map.GetStartPosition(); Position != nullptr;) {
+    WORD wID = 0;
+    Parameter* pParameter = nullptr;
+    Map.GetNextAssoc(Position, wID, pParameter);
+    visit(pParameter);
+  }
+}
+
 }  // namespace
 
 //////////////////////////////////////////////////////////////////////////////////////////////
@@ -110,21 +121,9 @@ CParameterGlobal::CParameterGlobal() {
 
 CParameterGlobal::~CParameterGlobal() {
   if (m_pParameterGlobal == this) m_pParameterGlobal = nullptr;
-  POSITION Position = m_ParameterGameMap.GetStartPosition();
-  while (Position != nullptr) {
-    WORD wKindID = 0;
-    CParameterGame* pParameterGame = nullptr;
-    m_ParameterGameMap.GetNextAssoc(Position, wKindID, pParameterGame);
-    delete pParameterGame;
-  }
+  ForEachParameter(m_ParameterGameMap, [](CParameterGame* pParameterGame) { delete pParameterGame; });
   m_ParameterGameMap.RemoveAll();
-  Position = m_ParameterServerMap.GetStartPosition();
-  while (Position != nullptr) {
-    WORD wServerID = 0;
-    CParameterServer* pParameterServer = nullptr;
-    m_ParameterServerMap.GetNextAssoc(Position, wServerID, pParameterServer);
-    delete pParameterServer;
-  }
+  ForEachParameter(m_ParameterServerMap, [](CParameterServer* pParameterServer) { delete pParameterServer; });
   m_ParameterServerMap.RemoveAll();
 }
 
@@ -171,13 +170,7 @@ void CParameterGlobal::SaveParameter() {
   SaveInterfaceItem();
   SaveGlobalItem();
   SaveProxyItem();
-  POSITION Position = m_ParameterGameMap.GetStartPosition();
-  while (Position != nullptr) {
-    WORD wKindID = 0;
-    CParameterGame* pParameterGame = nullptr;
-    m_ParameterGameMap.GetNextAssoc(Position, wKindID, pParameterGame);
-    pParameterGame->SaveParameter();
-  }
+  ForEachParameter(m_ParameterGameMap, [](CParameterGame* pParameterGame) { pParameterGame->SaveParameter(); });
 }
 
 CParameterGame* CParameterGlobal::GetParameterGame(tagGameKind* pGameKind) {
