@@ -95,6 +95,8 @@ HDC windowDC(HWND hwnd, bool whole) {
   }
   dc->origin = POINT{o.x - topRect.left, o.y - topRect.top};
   dc->visible = visibleArea(hwnd, top, topRect, whole);
+  // The window LockWindowUpdate holds, and its children, reach no pixel until unlocked.
+  if (HWND locked = pf::lockedWindow(); locked && (locked == hwnd || IsChild(locked, hwnd))) dc->visible = RegionData{};
   return insertDC(dc);
 }
 
@@ -538,30 +540,6 @@ BOOL WINAPI RectVisible(HDC hdc, const RECT* lprect) {
   auto dc = dcOf(hdc);
   if (!dc || !lprect) return FALSE;
   return dc->clipOnTarget().intersects(dc->toTarget(*lprect)) ? TRUE : FALSE;
-}
-
-// The update rectangle becomes the DC's clip; the window is validated; the background is
-// erased through WM_ERASEBKGND, and fErase tells whether the window left it to the painter.
-HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
-  if (!lpPaint) return failWith<HDC>(ERROR_INVALID_PARAMETER, nullptr);
-  *lpPaint = PAINTSTRUCT{};
-  if (!IsWindow(hWnd)) return failWith<HDC>(ERROR_INVALID_WINDOW_HANDLE, nullptr);
-  RECT update{};
-  const bool pending = GetUpdateRect(hWnd, &update, FALSE) != FALSE;
-  ValidateRect(hWnd, nullptr);
-  HDC hdc = GetDC(hWnd);
-  if (!hdc) return nullptr;
-  IntersectClipRect(hdc, update.left, update.top, update.right, update.bottom);
-  lpPaint->hdc = hdc;
-  lpPaint->rcPaint = update;
-  lpPaint->fErase = pending && SendMessage(hWnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0) == 0;
-  return hdc;
-}
-
-BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
-  if (!lpPaint) return FALSE;
-  ReleaseDC(hWnd, lpPaint->hdc);
-  return TRUE;
 }
 
 }  // extern "C"

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "pf/gdi.h"
+#include "pf/paint.h"
 #include "pf/user.h"
 
 #include <algorithm>

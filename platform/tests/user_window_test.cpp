@@ -266,7 +266,8 @@ TEST_F(Windows, PaintComesAfterOtherMessagesUntilValidated) {
   RECT r{};
   EXPECT_TRUE(GetUpdateRect(w, &r, FALSE));
   EXPECT_EQ(pf::pumpUntilIdle(), 2);
-  EXPECT_EQ(messagesOf(w), (std::vector<UINT>{WM_USER, WM_PAINT}));
+  // The default painting erases the background the invalidation asked to erase.
+  EXPECT_EQ(messagesOf(w), (std::vector<UINT>{WM_USER, WM_PAINT, WM_ERASEBKGND}));
   EXPECT_FALSE(GetUpdateRect(w, &r, FALSE));
   DestroyWindow(w);
 }

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include "pf/kernel.h"
+#include "pf/paint.h"
 #include "pf/user.h"
 
 #include <deque>
@@ -67,6 +68,7 @@ struct Window {
   bool destroying = false;
   std::shared_ptr<pf::gdi::Bitmap> surface;         // top-level windows: what their DCs draw into
   std::shared_ptr<const pf::gdi::RegionData> region;  // SetWindowRgn, from the window's corner
+  std::optional<pf::LayeredAttributes> layered;     // WS_EX_LAYERED windows once given attributes
 };
 
 // One lock for the window table and every window's fields; never held while a window
@@ -82,6 +84,8 @@ bool screenRectOf(HWND hwnd, RECT* out, bool client);
 bool isVisibleChain(HWND hwnd);  // the window and every parent are visible
 // Whether a screen point falls inside the window's region (every point does without one).
 bool windowRegionHolds(HWND hwnd, POINT screen);
+// WM_PAINT, WM_ERASEBKGND and WM_NCPAINT of DefWindowProc.
+LRESULT defaultPaintMessage(HWND hwnd, UINT msg, WPARAM wParam);
 LRESULT defaultWindowField(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool* handled);
 
 // MFC's side: a CWnd being created takes the window before its first message; a destroyed
@@ -137,7 +141,7 @@ struct ThreadQueue {
   std::deque<Posted> posted;
   std::deque<Posted> input;  // mouse and keys, taken after posted messages
   std::vector<Timer> timers;
-  std::vector<std::pair<HWND, RECT>> updates;  // windows waiting for WM_PAINT
+  std::vector<std::pair<HWND, pf::PendingPaint>> updates;  // windows owing a WM_PAINT
   bool quit = false;
   int quitCode = 0;
   HWND focus = nullptr;
@@ -162,8 +166,9 @@ void handleSent(const std::shared_ptr<SentMessage>& sent);
 bool waitForReply(const std::shared_ptr<Reply>& reply, DWORD timeoutMs, bool block);
 void completeReply(const std::shared_ptr<Reply>& reply, LRESULT result, DWORD error);
 void forgetWindowInQueue(DWORD tid, HWND hwnd);
-void markUpdate(HWND hwnd, DWORD tid, const RECT* rect, bool add);
-bool updateRectOf(HWND hwnd, DWORD tid, RECT* out);
+// Changes what the window owes under the queue lock; an entry left owing nothing goes.
+void changePendingPaint(HWND hwnd, DWORD tid, const std::function<void(pf::PendingPaint&)>& change);
+std::optional<pf::PendingPaint> pendingPaintOf(HWND hwnd, DWORD tid);
 // A thread that ends takes its windows with it, without messages.
 void removeWindowsOfThread(DWORD tid);
 

@@ -14,10 +14,12 @@ std::mutex g_inputMutex;
 bool isDesktopHandle(HWND hwnd) { return handleValue(hwnd) == kDesktopHandle; }
 
 void invalidateTree(HWND hwnd) {
-  RECT r{};
-  if (GetClientRect(hwnd, &r)) InvalidateRect(hwnd, &r, TRUE);
-  for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
-    if (IsWindowVisible(c)) invalidateTree(c);
+  pf::redrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+}
+
+// What a child window covered shows its parent again once it moves away or hides.
+void exposeParent(HWND parent, const RECT& uncovered) {
+  if (parent && !isDesktopHandle(parent)) pf::redrawWindow(parent, &uncovered, nullptr, RDW_INVALIDATE | RDW_ERASE);
 }
 
 void reorderLocked(Window& w, HWND insertAfter) {
@@ -77,8 +79,12 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
   if (!IsWindow(hWnd)) return FALSE;
   bool moved = false, sized = false, shown = false, hidden = false;
   RECT newRect{pos.x, pos.y, pos.x + std::max(pos.cx, 0), pos.y + std::max(pos.cy, 0)};
+  RECT oldRect{};
+  HWND parent = nullptr;
   {
     std::lock_guard<std::mutex> lock(windowsMutex());
+    oldRect = w->rect;
+    if (w->style & WS_CHILD) parent = w->parent;
     moved = newRect.left != w->rect.left || newRect.top != w->rect.top;
     sized = (newRect.right - newRect.left) != (w->rect.right - w->rect.left) ||
             (newRect.bottom - newRect.top) != (w->rect.bottom - w->rect.top);
@@ -112,10 +118,14 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
   SendMessage(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
   if (!IsWindow(hWnd)) return TRUE;
   if (hidden) {
-    markUpdate(hWnd, w->tid, nullptr, false);
+    changePendingPaint(hWnd, w->tid, [](pf::PendingPaint& p) { p = pf::PendingPaint{}; });
     if (GetActiveWindow() == hWnd && !(uFlags & SWP_NOACTIVATE)) SetActiveWindow(nullptr);
   }
-  if ((shown || sized) && !(uFlags & SWP_NOREDRAW) && isVisibleChain(hWnd)) invalidateTree(hWnd);
+  if (!(uFlags & SWP_NOREDRAW)) {
+    if ((hidden || moved || sized) && !shown) exposeParent(parent, oldRect);
+    // A top-level window keeps its surface when it moves; a child draws into its parent's.
+    if ((shown || sized || (moved && parent)) && isVisibleChain(hWnd)) invalidateTree(hWnd);
+  }
   return TRUE;
 }
 
@@ -576,85 +586,6 @@ int WINAPI GetSystemMetrics(int nIndex) {
   }
 }
 
-BOOL WINAPI InvalidateRect(HWND hWnd, const RECT* lpRect, BOOL) {
-  if (!hWnd) return TRUE;
-  auto w = findWindow(hWnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  if (!isVisibleChain(hWnd)) return TRUE;
-  RECT client{};
-  GetClientRect(hWnd, &client);
-  RECT r = lpRect ? *lpRect : client;
-  r.left = std::max(r.left, client.left);
-  r.top = std::max(r.top, client.top);
-  r.right = std::min(r.right, client.right);
-  r.bottom = std::min(r.bottom, client.bottom);
-  if (r.right <= r.left || r.bottom <= r.top) return TRUE;
-  markUpdate(hWnd, w->tid, &r, true);
-  return TRUE;
-}
-
-BOOL WINAPI ValidateRect(HWND hWnd, const RECT* lpRect) {
-  auto w = findWindow(hWnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  RECT current{};
-  if (!updateRectOf(hWnd, w->tid, &current)) return TRUE;
-  // The update region is one rectangle: a part validated leaves the rest pending.
-  if (!lpRect || (lpRect->left <= current.left && lpRect->top <= current.top && lpRect->right >= current.right &&
-                  lpRect->bottom >= current.bottom))
-    markUpdate(hWnd, w->tid, nullptr, false);
-  return TRUE;
-}
-
-BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL) {
-  auto w = findWindow(hWnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  RECT r{};
-  bool pending = updateRectOf(hWnd, w->tid, &r);
-  if (lpRect) *lpRect = pending ? r : RECT{};
-  return pending ? TRUE : FALSE;
-}
-
-BOOL WINAPI UpdateWindow(HWND hWnd) {
-  auto w = findWindow(hWnd);
-  if (!w) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  RECT r{};
-  if (updateRectOf(hWnd, w->tid, &r)) SendMessage(hWnd, WM_PAINT, 0, 0);
-  return TRUE;
-}
-
-BOOL WINAPI RedrawWindow(HWND hWnd, const RECT* lprcUpdate, HRGN, UINT flags) {
-  if (!hWnd) hWnd = GetDesktopWindow();
-  if (!findWindow(hWnd)) {
-    SetLastError(ERROR_INVALID_WINDOW_HANDLE);
-    return FALSE;
-  }
-  std::vector<HWND> targets{hWnd};
-  if (flags & RDW_ALLCHILDREN) {
-    EnumChildWindows(
-        hWnd, [](HWND h, LPARAM p) { reinterpret_cast<std::vector<HWND>*>(p)->push_back(h); return TRUE; },
-        reinterpret_cast<LPARAM>(&targets));
-  }
-  for (HWND h : targets) {
-    const RECT* r = h == hWnd ? lprcUpdate : nullptr;
-    if (flags & RDW_INVALIDATE) InvalidateRect(h, r, (flags & RDW_ERASE) != 0);
-    if (flags & RDW_VALIDATE) ValidateRect(h, r);
-    if (flags & (RDW_UPDATENOW | RDW_ERASENOW)) UpdateWindow(h);
-  }
-  return TRUE;
-}
-
 BOOL WINAPI MessageBeep(UINT) { return TRUE; }
 
 LRESULT WINAPI CallWindowProc(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
@@ -668,8 +599,12 @@ LRESULT WINAPI DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) 
   if (handled) return fieldResult;
   switch (Msg) {
     case WM_CLOSE: DestroyWindow(hWnd); return 0;
-    case WM_PAINT: ValidateRect(hWnd, nullptr); return 0;
-    case WM_NCACTIVATE: return TRUE;
+    case WM_PAINT:
+    case WM_ERASEBKGND:
+    case WM_NCPAINT: return defaultPaintMessage(hWnd, Msg, wParam);
+    case WM_NCACTIVATE:
+      if (IsWindowVisible(hWnd)) defaultPaintMessage(hWnd, WM_NCPAINT, 1);
+      return TRUE;
     case WM_QUERYENDSESSION: return TRUE;
     case WM_MOUSEACTIVATE: return 1;  // MA_ACTIVATE
     case WM_ACTIVATE:

@@ -109,12 +109,6 @@ bool takeQueued(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, bool 
     if (remove) q.input.erase(it);
     return true;
   }
-  for (auto& u : q.updates) {
-    if (!matchesFilter(u.first, WM_PAINT, filter, min, max)) continue;
-    *out = makeMsg(u.first, WM_PAINT, 0, 0);
-    t_lastRetrievedSender = 0;
-    return true;  // stays until the window is validated
-  }
   uint64_t now = pf::clockTickMs();
   Timer* due = nullptr;
   for (auto& t : q.timers) {
@@ -125,6 +119,13 @@ bool takeQueued(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, bool 
     *out = makeMsg(due->hwnd, WM_TIMER, due->id, reinterpret_cast<LPARAM>(due->proc));
     t_lastRetrievedSender = 0;
     if (remove) due->due = now + due->interval;
+    return true;
+  }
+  // Painting comes last, after input and timers; it stays until the window is validated.
+  for (auto& u : q.updates) {
+    if (!matchesFilter(u.first, WM_PAINT, filter, min, max)) continue;
+    *out = makeMsg(u.first, WM_PAINT, 0, 0);
+    t_lastRetrievedSender = 0;
     return true;
   }
   return false;
@@ -336,40 +337,29 @@ void forgetWindowInQueue(DWORD tid, HWND hwnd) {
   if (q.capture == hwnd) q.capture = nullptr;
 }
 
-void markUpdate(HWND hwnd, DWORD tid, const RECT* rect, bool add) {
+void changePendingPaint(HWND hwnd, DWORD tid, const std::function<void(pf::PendingPaint&)>& change) {
   {
     std::lock_guard<std::mutex> lock(waitMutex());
     auto it = queues().find(tid);
     if (it == queues().end()) return;
     auto& updates = it->second->updates;
     auto u = std::find_if(updates.begin(), updates.end(), [hwnd](const auto& e) { return e.first == hwnd; });
-    if (!add) {
-      if (u != updates.end()) updates.erase(u);
-      return;
-    }
-    if (u == updates.end()) {
-      updates.emplace_back(hwnd, *rect);
-    } else {
-      RECT& r = u->second;
-      r.left = std::min(r.left, rect->left);
-      r.top = std::min(r.top, rect->top);
-      r.right = std::max(r.right, rect->right);
-      r.bottom = std::max(r.bottom, rect->bottom);
-    }
+    if (u == updates.end()) u = updates.emplace(updates.end(), hwnd, pf::PendingPaint{});
+    pf::PendingPaint& p = u->second;
+    change(p);
+    if (p.region.empty()) p.erase = false;
+    if (p.region.empty() && !p.frame && !p.internal) updates.erase(u);
   }
   notifyWaiters();
 }
 
-bool updateRectOf(HWND hwnd, DWORD tid, RECT* out) {
+std::optional<pf::PendingPaint> pendingPaintOf(HWND hwnd, DWORD tid) {
   std::lock_guard<std::mutex> lock(waitMutex());
   auto it = queues().find(tid);
-  if (it == queues().end()) return false;
-  for (const auto& u : it->second->updates) {
-    if (u.first != hwnd) continue;
-    *out = u.second;
-    return true;
-  }
-  return false;
+  if (it == queues().end()) return std::nullopt;
+  for (const auto& u : it->second->updates)
+    if (u.first == hwnd) return u.second;
+  return std::nullopt;
 }
 
 }  // namespace pf::user

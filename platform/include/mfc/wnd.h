@@ -13,6 +13,7 @@ class CCmdTarget;
 class CWnd;
 class CDC;
 class CScrollBar;
+class CRgn;
 struct CCreateContext;
 
 #define afx_msg
@@ -366,6 +367,14 @@ class CWnd : public CCmdTarget {
   void UpdateWindow();
   void SetRedraw(BOOL bRedraw = TRUE);
   BOOL GetUpdateRect(LPRECT lpRect, BOOL bErase = FALSE);
+  // The region forms live with the drawing classes, in the graphics library.
+  BOOL RedrawWindow(LPCRECT lpRectUpdate = nullptr, CRgn* prgnUpdate = nullptr,
+                    UINT flags = RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE);
+  void InvalidateRgn(CRgn* pRgn, BOOL bErase = TRUE);
+  void ValidateRgn(CRgn* pRgn);
+  int GetUpdateRgn(CRgn* pRgn, BOOL bErase = FALSE);
+  BOOL LockWindowUpdate();
+  void UnlockWindowUpdate();
   int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK);
 
  protected:
