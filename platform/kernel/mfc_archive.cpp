@@ -11,20 +11,6 @@ namespace {
 
 constexpr int kMinimumBuffer = 128;
 
-// UTF-16 units to wide characters (UTF-32), surrogate pairs joined.
-std::wstring wideFromUtf16(const std::vector<WORD>& units) {
-  std::wstring wide;
-  for (size_t i = 0; i < units.size(); ++i) {
-    uint32_t code = units[i];
-    if (code >= 0xD800 && code < 0xDC00 && i + 1 < units.size() && units[i + 1] >= 0xDC00 && units[i + 1] < 0xE000) {
-      code = 0x10000 + ((code - 0xD800) << 10) + (units[i + 1] - 0xDC00);
-      ++i;
-    }
-    wide += static_cast<wchar_t>(code);
-  }
-  return wide;
-}
-
 }  // namespace
 
 CArchiveException::CArchiveException(int cause, LPCSTR lpszArchiveName)
@@ -181,10 +167,7 @@ CArchive& operator>>(CArchive& ar, CString& text) {
     text = CString(bytes.data(), static_cast<int>(bytes.size()));
     return ar;
   }
-  std::vector<WORD> units(bytes.size() / 2);
-  for (size_t i = 0; i < units.size(); ++i)
-    units[i] = static_cast<WORD>(static_cast<BYTE>(bytes[2 * i]) | (static_cast<BYTE>(bytes[2 * i + 1]) << 8));
-  std::wstring wideText = wideFromUtf16(units);
+  std::wstring wideText = pf::wideFromUtf16Le(bytes.data(), bytes.size() / 2);
   std::string ansi = pf::wideToAnsi(wideText.data(), wideText.size());
   text = CString(ansi.data(), static_cast<int>(ansi.size()));
   return ar;

@@ -153,6 +153,26 @@ std::string wideToAnsi(const wchar_t* text, size_t length) {
   return out;
 }
 
+std::wstring wideFromUtf16Le(const void* bytes, size_t units) {
+  const auto* b = static_cast<const unsigned char*>(bytes);
+  auto unitAt = [b](size_t i) -> uint32_t { return b[2 * i] | (b[2 * i + 1] << 8); };
+  std::wstring wide;
+  wide.reserve(units);
+  for (size_t i = 0; i < units; ++i) {
+    uint32_t code = unitAt(i);
+    if (code >= 0xD800 && code < 0xDC00 && i + 1 < units) {
+      uint32_t low = unitAt(i + 1);
+      if (low >= 0xDC00 && low < 0xE000) {
+        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
+        ++i;
+      }
+    }
+    if (code >= 0xD800 && code < 0xE000) code = 0xFFFD;
+    wide += static_cast<wchar_t>(code);
+  }
+  return wide;
+}
+
 bool gbkToUtf8(std::string_view gbk, std::string& utf8) {
   std::wstring wide;
   utf8.clear();

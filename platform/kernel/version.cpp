@@ -80,50 +80,18 @@ bool keyEquals(const BYTE* block, const Node& node, std::string_view name) {
   return pf::equalsIgnoreAsciiCase(key, name);
 }
 
-// UTF-16LE units to UTF-8; unpaired surrogates become U+FFFD.
-std::string utf8FromUtf16(const BYTE* units, size_t count) {
-  std::string out;
-  for (size_t i = 0; i < count; ++i) {
-    uint32_t code = wordAt(units, 2 * i);
-    if (code >= 0xD800 && code < 0xDC00 && i + 1 < count) {
-      uint32_t low = wordAt(units, 2 * (i + 1));
-      if (low >= 0xDC00 && low < 0xE000) {
-        code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-        ++i;
-      }
-    }
-    if (code >= 0xD800 && code < 0xE000) code = 0xFFFD;
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-  }
-  return out;
-}
-
 // Rewrites every text value in place as GBK, cut at a character boundary to its span and
 // zero-filled behind.
 void convertTextValues(BYTE* block, const Node& node) {
   if (node.type == 1 && node.valueBytes >= 2) {
     size_t units = node.valueBytes / 2;
     while (units > 0 && wordAt(block, node.valueOffset + 2 * (units - 1)) == 0) --units;
-    std::string gbk;
-    if (!pf::utf8ToGbk(utf8FromUtf16(block + node.valueOffset, units), gbk)) gbk.clear();
+    std::wstring wide = pf::wideFromUtf16Le(block + node.valueOffset, units);
+    std::string gbk = pf::wideToAnsi(wide.data(), wide.size());
+    const char* end = gbk.data() + gbk.size();
     size_t room = node.valueBytes - 1, length = 0;
     while (length < gbk.size()) {
-      unsigned char c = static_cast<unsigned char>(gbk[length]);
-      size_t step = c >= 0x81 && c <= 0xFE ? (length + 1 < gbk.size() && gbk[length + 1] >= 0x30 && gbk[length + 1] <= 0x39 ? 4 : 2) : 1;
+      size_t step = pf::gbkCharLength(gbk.data() + length, end);
       if (length + step > room) break;
       length += step;
     }

@@ -95,7 +95,8 @@ TEST(VersionInfo, GeneratedBlocksPackVersionsAndCarryGbkStrings) {
   fs::create_directories(work);
   std::ofstream(work / "Land") << "program";
   std::string command = std::string(TQ_VERSIONBLOCK_TOOL) + " '" + (work / "Land.ver").string() +
-                        "' app 1.2.3.4 'FileDescription=" + reinterpret_cast<const char*>(u8"斗地主 游戏") + "'";
+                        "' app 1.2.3.4 'FileDescription=" + reinterpret_cast<const char*>(u8"斗地主 游戏") + "' 'Comments=" +
+                        reinterpret_cast<const char*>(u8"smile \U0001F600 笑") + "'";
   ASSERT_EQ(std::system(command.c_str()), 0);
   fs::current_path(work);
   std::vector<BYTE> block = versionBlock(".\\Land.exe");
@@ -108,6 +109,8 @@ TEST(VersionInfo, GeneratedBlocksPackVersionsAndCarryGbkStrings) {
   EXPECT_EQ(fixed->dwFileVersionLS, 0x00030004u);
   EXPECT_EQ(fixed->dwFileType, VFT_APP);
   EXPECT_EQ(queryString(block, "\\StringFileInfo\\080403a8\\FileDescription"), "斗地主 游戏");
+  // A character with no GBK form reads as '?', as the ANSI block of Windows gives it.
+  EXPECT_EQ(queryString(block, "\\StringFileInfo\\080403a8\\Comments"), "smile ? 笑");
 }
 
 }  // namespace

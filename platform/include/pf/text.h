@@ -36,6 +36,9 @@ int compareNoCase(const char* a, const char* b);
 // GBK <-> wide text; characters that have no form in the target become '?'.
 std::wstring ansiToWide(const char* text, size_t length);
 std::string wideToAnsi(const wchar_t* text, size_t length);
+// UTF-16LE units as stored in files (unaligned bytes) to wide text; surrogate pairs join and an
+// unpaired surrogate becomes U+FFFD.
+std::wstring wideFromUtf16Le(const void* bytes, size_t units);
 
 // GBK <-> UTF-8 at the edges where a wrong character must not pass (file names on disk):
 // false for a sequence the source does not define or a character the target cannot hold.
