@@ -16,7 +16,7 @@ using namespace logtest;
 
 namespace {
 
-fs::path Beside(const char* name) { return ExeFolder() / name; }
+fs::path Beside(const char* name) { return ProgramFolder() / name; }
 
 void WriteFile(const fs::path& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary);
@@ -85,7 +85,7 @@ TEST_F(FixedCardTest, SwitchIsOffWithoutTheSettings) {
 
 TEST_F(FixedCardTest, FailedChecksWriteTheirAssertionLines) {
   if (!tq::InOwnFolder()) return tq::RerunInOwnFolder();
-  fs::create_directories(ExeFolder() / "log");
+  fs::create_directories(ProgramFolder() / "log");
   LoggerImpl logger;
   ASSERT_TRUE(logger.SetLogManagerPath("FixedCardSystem"));
   logger.InitLog("log", "FixedCardTest", 700);

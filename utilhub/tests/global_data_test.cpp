@@ -8,13 +8,14 @@
 #include <fstream>
 #include <string>
 
+#include "child_process.h"
 #include "own_folder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path Beside(const char* name) { return fs::read_symlink("/proc/self/exe").parent_path() / name; }
+fs::path Beside(const char* name) { return tq::ProgramFolder() / name; }
 
 void WriteFile(const fs::path& path, const std::string& content) {
   std::ofstream out(path, std::ios::binary);

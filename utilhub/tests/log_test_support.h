@@ -15,9 +15,11 @@
 
 #include <unistd.h>
 
+#include "child_process.h"
+
 namespace logtest {
 
-inline std::filesystem::path ExeFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
+using tq::ProgramFolder;
 
 inline std::string DateText(const char* format) {
   SYSTEMTIME now;
@@ -29,13 +31,13 @@ inline std::string DateText(const char* format) {
 
 // The log folder beside the program, whatever the case its creator gave it.
 inline std::filesystem::path LogFolder() {
-  for (const auto& entry : std::filesystem::directory_iterator(ExeFolder())) {
+  for (const auto& entry : std::filesystem::directory_iterator(ProgramFolder())) {
     std::string name = entry.path().filename().string();
     if (entry.is_directory() && name.size() == 3 && (name[0] | 0x20) == 'l' && (name[1] | 0x20) == 'o' &&
         (name[2] | 0x20) == 'g')
       return entry.path();
   }
-  return ExeFolder() / "log";
+  return ProgramFolder() / "log";
 }
 
 inline std::filesystem::path SystemLogFolder() {

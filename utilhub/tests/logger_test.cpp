@@ -336,7 +336,7 @@ TEST(LoggerFirstRun, CreatesOneLogFolderForBothLogs) {
   fs::permissions(program, fs::perms::owner_all);
 
   const int status = tq::RunChild(program, {},
-                                  {"LD_LIBRARY_PATH=" + ExeFolder().string(), std::string(kFreshRunVariable) + "=1"});
+                                  {"LD_LIBRARY_PATH=" + ProgramFolder().string(), std::string(kFreshRunVariable) + "=1"});
   ASSERT_EQ(tq::ExitCodeOf(status), 0) << "status " << status;
 
   std::vector<std::string> folders;
