@@ -346,6 +346,28 @@ HBITMAP decodePicture(const BYTE* data, size_t size, DecodedInfo* info, std::str
   return nullptr;
 }
 
+bool straightPixels(HBITMAP bitmap, const DecodedInfo& info, std::vector<uint32_t>& out, int& width, int& height) {
+  auto b = bitmapOf(bitmap);
+  if (!b) return false;
+  width = b->width;
+  height = b->height;
+  out.resize(static_cast<size_t>(width) * height);
+  for (LONG y = 0; y < height; ++y) {
+    uint32_t* row = out.data() + static_cast<size_t>(y) * width;
+    if (b->bpp <= 8) {
+      for (LONG x = 0; x < width; ++x) {
+        const uint32_t index = b->rawAt(x, y);
+        row[x] = b->colorOfRaw(index) | (static_cast<int>(index) == info.transparentIndex ? 0 : 0xFF000000u);
+      }
+    } else {
+      b->readColors(0, y, width, row);
+      if (!info.hasAlpha)
+        for (LONG x = 0; x < width; ++x) row[x] |= 0xFF000000u;
+    }
+  }
+  return true;
+}
+
 bool encodePng(HBITMAP bitmap, std::vector<BYTE>& out) {
   auto b = bitmapOf(bitmap);
   if (!b) return false;

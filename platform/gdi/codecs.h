@@ -5,6 +5,7 @@
 #pragma once
 
 #include <windows.h>
+#include <gdiplus.h>
 
 #include <cstdint>
 #include <string>
@@ -24,6 +25,10 @@ struct DecodedInfo {
 
 // A new DIB section holding the picture, or null with `error` telling what failed.
 HBITMAP decodePicture(const BYTE* data, size_t size, DecodedInfo* info, std::string* error);
+
+// The decoded bitmap as straight BGRA, top-down: opaque unless the picture has alpha or a
+// transparent index.
+bool straightPixels(HBITMAP bitmap, const DecodedInfo& info, std::vector<uint32_t>& out, int& width, int& height);
 
 // One frame of a GIF on its own, as its image descriptor places it on the logical screen.
 struct GifFrame {
@@ -45,6 +50,12 @@ bool decodeGif(const BYTE* data, size_t size, GifPicture& out, std::string* erro
 // The bitmap's pixels as a PNG or a BMP file.
 bool encodePng(HBITMAP bitmap, std::vector<BYTE>& out);
 bool encodeBmp(HBITMAP bitmap, std::vector<BYTE>& out);
+
+// Composites straight BGRA pixels (top-down, width × height) over the DC, sampling the
+// source rectangle's nearest pixel for each destination pixel. Colours go through the
+// attributes when given. With gdiAlpha, pixels written get alpha 0 as GDI writes them.
+bool compositePixels(HDC hdc, const Gdiplus::RectF& dest, const Gdiplus::RectF& source, const uint32_t* pixels,
+                     int width, int height, const Gdiplus::ImageAttributes* attributes, bool gdiAlpha);
 
 bool readWholeFile(const char* path, std::vector<BYTE>& out);
 

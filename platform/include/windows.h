@@ -23,4 +23,5 @@
 #include "win/image.h"
 #include "win/resource.h"
 #include "win/storage.h"
+#include "win/picture.h"
 #include "win/exception.h"

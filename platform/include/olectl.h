@@ -1,0 +1,4 @@
+// OLE controls' pictures.
+#pragma once
+
+#include "windows.h"
