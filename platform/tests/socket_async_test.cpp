@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -163,6 +166,70 @@ TEST_F(Sockets, AConnectNobodyAnswersTimesOutOnTheLayersClock) {
   closesocket(client);
   closesocket(filler);
   closesocket(server);
+}
+
+// A socket closed while its poll results wait to be applied, and its number taken by a new
+// socket: the old socket's completed connect must not be reported for the new one, whose
+// connect nobody answers, so that the only notification is the new one's time-out.
+TEST_F(Sockets, PollResultsOfAClosedSocketDoNotReachTheSocketTakingItsNumber) {
+  USHORT openPort = 0;
+  SOCKET open = listener(&openPort);
+  USHORT fullPort = 0;
+  SOCKET full = listener(&fullPort, 0);
+  SOCKET filler = socket(AF_INET, SOCK_STREAM, 0);  // takes the only place in the backlog
+  sockaddr_in fullAddress = loopback(fullPort);
+  ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&fullAddress), sizeof(fullAddress)), 0);
+
+  struct Swap {
+    SOCKET old = INVALID_SOCKET;
+    SOCKET taken = INVALID_SOCKET;
+    HWND hwnd = nullptr;
+    sockaddr_in target{};
+    std::atomic<bool> acted{false};
+    HANDLE done = CreateEvent(nullptr, TRUE, FALSE, nullptr);
+  };
+  auto swap = std::make_shared<Swap>();
+  swap->hwnd = hwnd_;
+  swap->target = fullAddress;
+  SOCKET first = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  swap->old = first;
+  pf::setSocketPollHook([swap](const std::vector<UINT_PTR>& ready) {
+    if (swap->acted || std::find(ready.begin(), ready.end(), swap->old) == ready.end()) return;
+    swap->acted = true;
+    closesocket(swap->old);
+    std::vector<SOCKET> lower;  // free numbers below the old one are taken first
+    for (SOCKET s = socket(AF_INET, SOCK_STREAM, 0); s != INVALID_SOCKET; s = socket(AF_INET, SOCK_STREAM, 0)) {
+      if (s == swap->old) {
+        swap->taken = s;
+        break;
+      }
+      lower.push_back(s);
+    }
+    for (SOCKET s : lower) closesocket(s);
+    WSAAsyncSelect(swap->taken, swap->hwnd, kSocketMessage, FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE);
+    connect(swap->taken, reinterpret_cast<const sockaddr*>(&swap->target), sizeof(swap->target));
+    SetEvent(swap->done);
+  });
+  ASSERT_EQ(WSAAsyncSelect(first, hwnd_, kSocketMessage, FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE), 0);
+  sockaddr_in openAddress = loopback(openPort);
+  ASSERT_EQ(connect(first, reinterpret_cast<sockaddr*>(&openAddress), sizeof(openAddress)), SOCKET_ERROR);
+  ASSERT_EQ(WSAGetLastError(), WSAEWOULDBLOCK);
+  ASSERT_EQ(WaitForSingleObject(swap->done, 10000), WAIT_OBJECT_0);
+  pf::setSocketPollHook({});
+  ASSERT_EQ(swap->taken, first);
+
+  pf::advanceClock(21000);
+  ASSERT_TRUE(pumpForEvents(1));
+  pf::pumpUntilIdle();
+  ASSERT_EQ(g_events.size(), 1u);
+  EXPECT_EQ(g_events[0].socket, swap->taken);
+  EXPECT_EQ(g_events[0].event, FD_CONNECT);
+  EXPECT_EQ(g_events[0].error, WSAETIMEDOUT);
+  closesocket(swap->taken);
+  CloseHandle(swap->done);
+  closesocket(filler);
+  closesocket(full);
+  closesocket(open);
 }
 
 TEST_F(Sockets, AcceptNotificationsAndAcceptedSocketsReportToTheSameWindow) {

@@ -81,6 +81,9 @@ struct ShowBody {
 static_assert(sizeof(ShowBody) == 16);
 
 struct Watch {
+  // Set anew for every socket watched: a poll's results for a socket number that was closed and
+  // taken by a new socket meanwhile belong to the old one.
+  uint64_t generation = 0;
   HWND hwnd = nullptr;
   UINT msg = 0;
   long events = 0;
@@ -124,6 +127,8 @@ struct Session {
   std::map<uintptr_t, DWORD> blockOwners;
   std::vector<uintptr_t> ownBlocks;
   std::map<int, Watch> watches;
+  uint64_t nextWatchGeneration = 1;
+  std::function<void(const std::vector<UINT_PTR>&)> pollHook;
   uint64_t nextRequest = 1;
   uintptr_t nextHandle = 0;
   uintptr_t endHandle = 0;
@@ -475,11 +480,26 @@ void checkConnectDeadlines() {
   }
 }
 
+// The test hook sees the watched sockets a poll found ready before their results are applied.
+void runPollHook(const std::vector<pollfd>& fds, size_t watchStart) {
+  Session& s = session();
+  std::function<void(const std::vector<UINT_PTR>&)> hook;
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    hook = s.pollHook;
+  }
+  if (!hook) return;
+  std::vector<UINT_PTR> ready;
+  for (size_t i = watchStart; i < fds.size(); ++i)
+    if (fds[i].fd >= 0 && fds[i].revents) ready.push_back(static_cast<UINT_PTR>(fds[i].fd));
+  if (!ready.empty()) hook(ready);
+}
+
 void ioLoop() {
   Session& s = session();
   std::vector<pollfd> fds;
   std::vector<std::shared_ptr<Connection>> conns;
-  std::vector<int> watched;
+  std::vector<std::pair<int, uint64_t>> watched;  // socket number and its watch's generation
   for (;;) {
     fds.clear();
     conns.clear();
@@ -505,7 +525,7 @@ void ioLoop() {
           if (w.writeArmed) events |= POLLOUT;
         }
         fds.push_back({events ? fd : -1, events, 0});  // poll reports hang-ups even for no events
-        watched.push_back(fd);
+        watched.emplace_back(fd, w.generation);
       }
     }
     int n = ::poll(fds.data(), fds.size(), timeout);
@@ -517,12 +537,15 @@ void ioLoop() {
     if (fds[1].revents & POLLIN) acceptConnections(s.listenFd);
     for (size_t i = 2; i < watchStart; ++i)
       if (fds[i].revents) readConnection(conns[i - 2]);
+    runPollHook(fds, watchStart);
     {
       std::lock_guard<std::mutex> lock(s.mutex);
       for (size_t i = watchStart; i < fds.size(); ++i) {
         if (fds[i].fd < 0 || !fds[i].revents) continue;
-        auto it = s.watches.find(watched[i - watchStart]);
-        if (it != s.watches.end() && !it->second.finished) serveWatch(it->first, it->second, fds[i].revents);
+        const auto& [fd, generation] = watched[i - watchStart];
+        auto it = s.watches.find(fd);
+        if (it == s.watches.end() || it->second.generation != generation || it->second.finished) continue;
+        serveWatch(fd, it->second, fds[i].revents);
       }
     }
     checkConnectDeadlines();
@@ -868,7 +891,10 @@ void watchSocket(int fd, HWND hwnd, UINT msg, long events) {
     } else {
       Watch w;
       auto old = s.watches.find(fd);
-      if (old != s.watches.end()) w = old->second;
+      if (old != s.watches.end())
+        w = old->second;
+      else
+        w.generation = s.nextWatchGeneration++;
       w.hwnd = hwnd;
       w.msg = msg;
       w.events = events;
@@ -923,6 +949,7 @@ void inheritWatch(int listener, int accepted) {
     auto it = s.watches.find(listener);
     if (it == s.watches.end()) return;
     Watch w;
+    w.generation = s.nextWatchGeneration++;
     w.hwnd = it->second.hwnd;
     w.msg = it->second.msg;
     w.events = it->second.events;
@@ -956,3 +983,13 @@ void rearmSocket(int fd, long events) {
 }
 
 }  // namespace pf::user
+
+namespace pf {
+
+void setSocketPollHook(std::function<void(const std::vector<UINT_PTR>& ready)> hook) {
+  user::Session& s = user::session();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.pollHook = std::move(hook);
+}
+
+}  // namespace pf

@@ -62,6 +62,11 @@ struct BitmapCodec {
 };
 void setClipboardBitmapCodec(BitmapCodec codec);
 
+// For tests: called on the socket thread after each poll that found watched sockets ready,
+// before their notifications are made, with nothing locked, so that it may close sockets and
+// open new ones (which take the freed numbers). An empty function removes it.
+void setSocketPollHook(std::function<void(const std::vector<UINT_PTR>& ready)> hook);
+
 // Input as the display layer (or a test) reports it. A mouse message at a screen point goes
 // to the capture window or the window under the point after WM_NCHITTEST (a non-client
 // message outside the client area), WM_MOUSEACTIVATE for a button pressed in an inactive
