@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include <signal.h>
 #include <spawn.h>
@@ -33,10 +34,44 @@ inline constexpr UINT kPingSender = WM_APP + 10;  // posted: posts kPong(0, send
 inline constexpr UINT kReadClipboard = WM_APP + 11;  // returns the length of the clipboard's text, -1 when closed to it
 inline constexpr UINT kWriteClipboard = WM_APP + 12;  // puts kPeerText on the clipboard
 inline constexpr UINT kRegisterHotKey = WM_APP + 13;  // RegisterHotKey(own window, 1, wParam, lParam)
+// Returns fnv1a of the clipboard bitmap's pixels (0 when there is none) and puts the picture
+// back mirrored left to right.
+inline constexpr UINT kMirrorClipboardBitmap = WM_APP + 14;
 inline constexpr const char* kPeerText = "text from the peer";
 // WM_COPYDATA returns the FNV-1a hash of the bytes and, unless dwData is kNoEcho, first
 // sends the bytes reversed to (HWND)wParam with dwData + 1.
 inline constexpr ULONG_PTR kNoEcho = 0x7E57;
+
+inline uint32_t fnv1a(const void* data, size_t size) {
+  uint32_t hash = 2166136261u;
+  for (size_t i = 0; i < size; ++i) hash = (hash ^ static_cast<const BYTE*>(data)[i]) * 16777619u;
+  return hash;
+}
+
+// A bitmap's pixels as 32-bit values, rows top first; empty when it cannot be read.
+struct Pixels {
+  LONG width = 0;
+  LONG height = 0;
+  std::vector<DWORD> values;
+};
+inline Pixels pixelsOf(HBITMAP bitmap) {
+  Pixels p;
+  BITMAP info{};
+  if (!GetObject(bitmap, sizeof(info), &info)) return p;
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+  bi.bmiHeader.biWidth = info.bmWidth;
+  bi.bmiHeader.biHeight = -info.bmHeight;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 32;
+  bi.bmiHeader.biCompression = BI_RGB;
+  std::vector<DWORD> values(static_cast<size_t>(info.bmWidth) * static_cast<size_t>(info.bmHeight));
+  HDC dc = CreateCompatibleDC(nullptr);
+  int lines = GetDIBits(dc, bitmap, 0, static_cast<UINT>(info.bmHeight), values.data(), &bi, DIB_RGB_COLORS);
+  DeleteDC(dc);
+  if (lines != info.bmHeight) return p;
+  return Pixels{info.bmWidth, info.bmHeight, std::move(values)};
+}
 
 class Peer {
  public:

@@ -13,9 +13,19 @@
 
 namespace {
 
-uint32_t fnv1a(const BYTE* data, size_t size) {
-  uint32_t hash = 2166136261u;
-  for (size_t i = 0; i < size; ++i) hash = (hash ^ data[i]) * 16777619u;
+LRESULT mirrorClipboardBitmap(HWND hwnd) {
+  if (!OpenClipboard(hwnd)) return 0;
+  tq_peer::Pixels p = tq_peer::pixelsOf(static_cast<HBITMAP>(GetClipboardData(CF_BITMAP)));
+  LRESULT hash = 0;
+  if (!p.values.empty()) {
+    hash = static_cast<LRESULT>(tq_peer::fnv1a(p.values.data(), p.values.size() * sizeof(DWORD)));
+    std::vector<DWORD> mirrored(p.values.size());
+    for (LONG y = 0; y < p.height; ++y)
+      for (LONG x = 0; x < p.width; ++x) mirrored[y * p.width + x] = p.values[y * p.width + (p.width - 1 - x)];
+    EmptyClipboard();
+    SetClipboardData(CF_BITMAP, CreateBitmap(p.width, p.height, 1, 32, mirrored.data()));
+  }
+  CloseClipboard();
   return hash;
 }
 
@@ -24,7 +34,7 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COPYDATA: {
       const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
       const auto* bytes = static_cast<const BYTE*>(cds->lpData);
-      uint32_t hash = fnv1a(bytes, cds->cbData);
+      uint32_t hash = tq_peer::fnv1a(bytes, cds->cbData);
       if (wParam && cds->dwData != tq_peer::kNoEcho) {
         std::vector<BYTE> reversed(bytes, bytes + cds->cbData);
         std::vector<BYTE>(reversed.rbegin(), reversed.rend()).swap(reversed);
@@ -70,6 +80,8 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       CloseClipboard();
       return ok;
     }
+    case tq_peer::kMirrorClipboardBitmap:
+      return mirrorClipboardBitmap(hwnd);
     case tq_peer::kRegisterHotKey:
       return RegisterHotKey(hwnd, 1, static_cast<UINT>(wParam), static_cast<UINT>(lParam));
     default:

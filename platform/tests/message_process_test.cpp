@@ -47,12 +47,6 @@ LRESULT CALLBACK HomeProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   }
 }
 
-uint32_t fnv1a(const std::vector<BYTE>& data) {
-  uint32_t hash = 2166136261u;
-  for (BYTE b : data) hash = (hash ^ b) * 16777619u;
-  return hash;
-}
-
 class CrossProcess : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -138,7 +132,7 @@ TEST_F(CrossProcess, CopyDataArrivesIntactAndTheAnswerComesBack) {
     g_got = {};
     COPYDATASTRUCT cds{0x0101, static_cast<DWORD>(size), size ? data.data() : nullptr};
     LRESULT r = SendMessage(peer.hwnd(), WM_COPYDATA, reinterpret_cast<WPARAM>(home_), reinterpret_cast<LPARAM>(&cds));
-    EXPECT_EQ(static_cast<uint32_t>(r), fnv1a(data)) << size;
+    EXPECT_EQ(static_cast<uint32_t>(r), tq_peer::fnv1a(data.data(), data.size())) << size;
     // The peer's copy back arrived inside our SendMessage, reversed.
     ASSERT_EQ(g_got.copies, 1) << size;
     EXPECT_EQ(g_got.dwData, 0x0102u);

@@ -1,5 +1,6 @@
 // The clipboard and hot keys, shared by the user's processes through files in the session's
-// folder: one file per clipboard format, one file per registered key combination.
+// folder: one file per clipboard format, one file per registered key combination. CF_BITMAP
+// and CF_DIB share one file, a packed DIB, so that each is offered when the other was set.
 #include "internal.h"
 #include "pf/user.h"
 
@@ -21,7 +22,7 @@ struct ClipboardState {
   int lockFd = -1;  // held while this process has the clipboard open
   HWND openedBy = nullptr;
   DWORD openingThread = 0;
-  std::map<UINT, HGLOBAL> given;  // handles this process handed out or was handed; freed on change
+  std::map<UINT, HANDLE> given;  // handles this process handed out or was handed; freed on change
   BitmapCodec codec;
 };
 
@@ -35,13 +36,30 @@ std::string clipFolder() {
   return dir.empty() ? dir : dir + "/clipboard";
 }
 
-std::string formatPath(UINT format) { return clipFolder() + "/" + std::to_string(format); }
+bool isPicture(UINT format) { return format == CF_BITMAP || format == CF_DIB; }
 
-void forgetHandle(ClipboardState& c, UINT format) {
+std::string formatPath(UINT format) {
+  return clipFolder() + "/" + std::to_string(isPicture(format) ? CF_DIB : format);
+}
+
+// Frees what the clipboard owned for a format, unless it is `kept` (handed to it once more).
+void forgetHandle(ClipboardState& c, UINT format, HANDLE kept = nullptr) {
   auto it = c.given.find(format);
   if (it == c.given.end()) return;
-  GlobalFree(it->second);
+  if (it->second != kept) {
+    if (format != CF_BITMAP)
+      GlobalFree(it->second);
+    else if (c.codec.release)
+      c.codec.release(static_cast<HBITMAP>(it->second));
+  }
   c.given.erase(it);
+}
+
+// The handles served from the file a format is stored in.
+void forgetStored(ClipboardState& c, UINT format, HANDLE kept = nullptr) {
+  if (!isPicture(format)) return forgetHandle(c, format, kept);
+  forgetHandle(c, CF_BITMAP, kept);
+  forgetHandle(c, CF_DIB, kept);
 }
 
 bool isOpenHere(ClipboardState& c) { return c.lockFd >= 0 && c.openingThread == user::currentThreadId(); }
@@ -181,10 +199,8 @@ HANDLE WINAPI SetClipboardData(UINT uFormat, HANDLE hMem) {
     SetLastError(ERROR_WRITE_FAULT);
     return nullptr;
   }
-  if (uFormat != CF_BITMAP) {
-    forgetHandle(c, uFormat);
-    c.given[uFormat] = hMem;  // the clipboard owns the block from now on
-  }
+  forgetStored(c, uFormat, hMem);
+  c.given[uFormat] = hMem;  // the clipboard owns the block or bitmap from now on
   return hMem;
 }
 
@@ -203,7 +219,12 @@ HANDLE WINAPI GetClipboardData(UINT uFormat) {
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (uFormat == CF_BITMAP) {
     HBITMAP bitmap = c.codec.decode ? c.codec.decode(bytes) : nullptr;
-    if (!bitmap) SetLastError(ERROR_INVALID_DATA);
+    if (!bitmap) {
+      SetLastError(ERROR_INVALID_DATA);
+      return nullptr;
+    }
+    forgetHandle(c, CF_BITMAP);
+    c.given[CF_BITMAP] = bitmap;
     return bitmap;
   }
   HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, bytes.size());

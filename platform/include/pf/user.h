@@ -55,10 +55,14 @@ void setMessageBoxHandler(std::function<int(const MessageBoxRecord&)> handler);
 MessageBoxRecord lastMessageBox();
 int messageBoxCount();
 
-// The GDI library turns bitmaps into bytes and back, so that CF_BITMAP crosses processes.
+// The GDI library turns bitmaps into bytes and back, so that CF_BITMAP crosses processes. The
+// bytes are a packed DIB (header, masks, colour table, rows), so the clipboard offers them as
+// CF_DIB too, and a DIB put there comes back as CF_BITMAP. `release` deletes a bitmap the
+// clipboard owned (one handed to SetClipboardData or made by GetClipboardData).
 struct BitmapCodec {
   std::function<bool(HBITMAP, std::vector<char>&)> encode;
   std::function<HBITMAP(const std::vector<char>&)> decode;
+  std::function<void(HBITMAP)> release;
 };
 void setClipboardBitmapCodec(BitmapCodec codec);
 
