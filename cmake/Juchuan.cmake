@@ -74,3 +74,15 @@ function(tq_attach_version target)
     tq_version_resource(${target})
   endif()
 endfunction()
+
+# tq_resources(<target> <folder>): the target carries the resources listed in
+# <folder>/resources.txt, registered with its module when it is loaded.
+function(tq_resources target folder)
+  set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
+  file(GLOB inputs CONFIGURE_DEPENDS ${folder}/*)
+  add_custom_command(OUTPUT ${out}
+                     COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/rescomp.py ${folder}/resources.txt ${out}
+                     DEPENDS ${inputs} ${CMAKE_SOURCE_DIR}/tools/rescomp.py
+                     COMMENT "Resources of ${target}")
+  target_sources(${target} PRIVATE ${out})
+endfunction()

@@ -66,6 +66,9 @@ CWinApp* AfxGetApp();
 CWinThread* AfxGetThread();
 CWnd* AfxGetMainWnd();
 HINSTANCE AfxGetInstanceHandle();
+// The module resources are loaded from by default: the program's until set.
+HINSTANCE AfxGetResourceHandle();
+void AfxSetResourceHandle(HINSTANCE hInstResource);
 LPCTSTR AfxGetAppName();
 // The program's start: fills in the application object, then InitApplication, InitInstance
 // and Run (or ExitInstance when initialising failed); returns the exit code.

@@ -59,6 +59,9 @@ class CImage {
                 DWORD dwFlags = 0);
   HRESULT Load(LPCTSTR pszFileName);
   HRESULT Load(IStream* pStream);
+  // A bitmap resource of the module, as a DIB section.
+  void LoadFromResource(HINSTANCE hInstance, LPCTSTR pszResourceName);
+  void LoadFromResource(HINSTANCE hInstance, UINT nIDResource);
   // PNG or BMP by the format given, else by the file's extension (PNG for an unknown one).
   HRESULT Save(LPCTSTR pszFileName, REFGUID guidFileType = GUID_NULL) const;
   HRESULT Save(IStream* pStream, REFGUID guidFileType) const;

@@ -1,0 +1,142 @@
+// Pictures, icons and cursors from resources and files; MFC's resource handle and the string
+// lookup behind CString::LoadString.
+#include "codecs.h"
+#include "internal.h"
+
+#include <afxwin.h>
+#include <atlimage.h>
+
+#include "mfc/cstring.h"
+
+#include <atomic>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace pf::gdi {
+namespace {
+
+std::atomic<HINSTANCE> resourceHandle{nullptr};
+
+// A bitmap resource is a DIB without its file header: the header is put back for the decoder.
+HBITMAP bitmapOfPackedDib(const BYTE* data, size_t size) {
+  if (size < sizeof(BITMAPINFOHEADER)) return failWith<HBITMAP>(ERROR_RESOURCE_DATA_NOT_FOUND, nullptr);
+  BITMAPINFOHEADER head{};
+  std::memcpy(&head, data, sizeof(head));
+  size_t colors = head.biBitCount <= 8 ? (head.biClrUsed ? head.biClrUsed : size_t(1) << head.biBitCount) : 0;
+  size_t masks = head.biCompression == BI_BITFIELDS && head.biSize == sizeof(BITMAPINFOHEADER) ? 12 : 0;
+  std::vector<BYTE> file(sizeof(BITMAPFILEHEADER) + size);
+  BITMAPFILEHEADER fh{};
+  fh.bfType = 0x4D42;
+  fh.bfSize = static_cast<DWORD>(file.size());
+  fh.bfOffBits = static_cast<DWORD>(sizeof(fh) + head.biSize + masks + colors * sizeof(RGBQUAD));
+  std::memcpy(file.data(), &fh, sizeof(fh));
+  std::memcpy(file.data() + sizeof(fh), data, size);
+  HBITMAP h = decodePicture(file.data(), file.size(), nullptr, nullptr);
+  return h ? h : failWith<HBITMAP>(ERROR_INVALID_DATA, nullptr);
+}
+
+// The system's cursors and icons: one picture per number, kept for the process.
+HANDLE systemImage(LPCSTR name) {
+  static std::mutex mutex;
+  static std::map<WORD, HANDLE> images;
+  const WORD id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
+  std::lock_guard<std::mutex> lock(mutex);
+  HANDLE& h = images[id];
+  if (!h) {
+    std::vector<RGBQUAD> none;
+    BITMAPINFO bi{};
+    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 32, 32, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+    void* bits = nullptr;
+    h = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (auto b = bitmapOf(h)) b->stock = true;
+  }
+  return h;
+}
+
+bool isSystemImageNumber(LPCSTR name) {
+  if (!IS_INTRESOURCE(name)) return false;
+  const auto id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
+  return id >= 32512 && id <= 32650;
+}
+
+bool loadString(HINSTANCE module, UINT id, std::string& text) {
+  char buffer[4096];
+  auto tryModule = [&](HINSTANCE m) {
+    const int n = LoadStringA(m, id, buffer, sizeof buffer);
+    if (n <= 0) return false;
+    text.assign(buffer, static_cast<size_t>(n));
+    return true;
+  };
+  if (module) return tryModule(module);
+  return tryModule(AfxGetResourceHandle()) || tryModule(nullptr);
+}
+
+const bool stringLoaderInstalled = (setStringResourceLoader(loadString), true);
+
+}  // namespace
+}  // namespace pf::gdi
+
+using namespace pf::gdi;
+
+HINSTANCE AfxGetResourceHandle() {
+  HINSTANCE h = resourceHandle.load();
+  if (h) return h;
+  h = AfxGetInstanceHandle();
+  return h ? h : reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr));
+}
+
+void AfxSetResourceHandle(HINSTANCE hInstResource) { resourceHandle = hInstResource; }
+
+extern "C" {
+
+HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int, int, UINT fuLoad) {
+  if (!name || type > IMAGE_CURSOR) return failWith<HANDLE>(ERROR_INVALID_PARAMETER, nullptr);
+  if (fuLoad & LR_LOADFROMFILE) {
+    if (IS_INTRESOURCE(name)) return failWith<HANDLE>(ERROR_INVALID_PARAMETER, nullptr);
+    std::vector<BYTE> bytes;
+    if (!readWholeFile(name, bytes)) return nullptr;
+    HBITMAP h = decodePicture(bytes.data(), bytes.size(), nullptr, nullptr);
+    return h ? h : failWith<HANDLE>(ERROR_INVALID_DATA, nullptr);
+  }
+  if (!hInst && type != IMAGE_BITMAP && isSystemImageNumber(name)) return systemImage(name);
+  LPCSTR kind = type == IMAGE_BITMAP ? RT_BITMAP : type == IMAGE_ICON ? RT_ICON : RT_CURSOR;
+  HMODULE module = reinterpret_cast<HMODULE>(hInst);
+  HRSRC found = FindResourceA(module, name, kind);
+  if (!found) return nullptr;
+  const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
+  const size_t size = SizeofResource(module, found);
+  if (type == IMAGE_BITMAP) return bitmapOfPackedDib(data, size);
+  HBITMAP h = decodePicture(data, size, nullptr, nullptr);
+  return h ? h : failWith<HANDLE>(ERROR_INVALID_DATA, nullptr);
+}
+
+HBITMAP WINAPI LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName) {
+  return static_cast<HBITMAP>(LoadImageA(hInstance, lpBitmapName, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+}
+
+HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName) {
+  return static_cast<HICON>(LoadImageA(hInstance, lpIconName, IMAGE_ICON, 0, 0, LR_SHARED));
+}
+
+HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName) {
+  return static_cast<HCURSOR>(LoadImageA(hInstance, lpCursorName, IMAGE_CURSOR, 0, 0, LR_SHARED));
+}
+
+BOOL WINAPI DestroyIcon(HICON hIcon) {
+  if (!bitmapOf(hIcon)) return FALSE;
+  return DeleteObject(hIcon);
+}
+
+BOOL WINAPI DestroyCursor(HCURSOR hCursor) { return DestroyIcon(hCursor); }
+
+}  // extern "C"
+
+void CImage::LoadFromResource(HINSTANCE hInstance, LPCTSTR pszResourceName) {
+  HBITMAP h = static_cast<HBITMAP>(LoadImageA(hInstance, pszResourceName, IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
+  if (h) Attach(h);
+}
+
+void CImage::LoadFromResource(HINSTANCE hInstance, UINT nIDResource) {
+  LoadFromResource(hInstance, MAKEINTRESOURCE(nIDResource));
+}
