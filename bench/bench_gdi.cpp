@@ -1,5 +1,5 @@
 // Block transfers of a 1024×768 32-bit image in megapixels per second, beside memcpy of the
-// same bytes: the memory floor every copy is measured against.
+// same bytes: the memory floor every copy is measured against; and GBK glyphs drawn per second.
 #include <windows.h>
 
 #include <benchmark/benchmark.h>
@@ -101,6 +101,28 @@ void BM_StretchBltHalftoneShrink(benchmark::State& state) {
   countPixels(state);
 }
 BENCHMARK(BM_StretchBltHalftoneShrink);
+
+// A line of 40 hanzi in 宋体 at 12 pixels (the bitmap strikes) and at 16 pixels (anti-aliased
+// outlines), drawn over and over; glyphs come from the font's cache after the first line.
+void BM_TextOutGbk(benchmark::State& state) {
+  Surface dst(kWidth, kHeight, 2);
+  HFONT font = CreateFont(-static_cast<int>(state.range(0)), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, GB2312_CHARSET,
+                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "宋体");
+  HGDIOBJ old = SelectObject(dst.dc, font);
+  SetBkMode(dst.dc, TRANSPARENT);
+  const char* line = "欢迎来到游戏大厅请选择房间与桌子开始对局祝您玩得愉快好运连连欢迎来到游戏大厅请选择房间";
+  const int bytes = static_cast<int>(std::strlen(line));
+  int y = 0;
+  for (auto _ : state) {
+    TextOut(dst.dc, 0, y, line, bytes);
+    y = (y + 17) % (kHeight - 20);
+    benchmark::ClobberMemory();
+  }
+  state.counters["glyphs"] = benchmark::Counter(double(bytes / 2) * double(state.iterations()), benchmark::Counter::kIsRate);
+  SelectObject(dst.dc, old);
+  DeleteObject(font);
+}
+BENCHMARK(BM_TextOutGbk)->Arg(12)->Arg(16);
 
 }  // namespace
 
