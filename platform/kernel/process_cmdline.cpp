@@ -129,6 +129,13 @@ std::string joinCommandLine(const std::vector<std::string>& args) {
   return line;
 }
 
+std::string_view argumentsAfterProgram(std::string_view line) {
+  size_t i = 0;
+  programName(line, i);
+  while (i < line.size() && isBlank(line[i])) ++i;
+  return line.substr(i);
+}
+
 }  // namespace pf
 
 extern "C" LPSTR WINAPI GetCommandLineA() {

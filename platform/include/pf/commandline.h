@@ -16,5 +16,7 @@ inline constexpr char kCommandLineVariable[] = "TQ_COMMAND_LINE";
 std::vector<std::string> splitCommandLine(std::string_view line);
 // The command line that splitCommandLine turns back into args.
 std::string joinCommandLine(const std::vector<std::string>& args);
+// What WinMain is given: the rest of the line after the program name and the blanks after it.
+std::string_view argumentsAfterProgram(std::string_view line);
 
 }  // namespace pf
