@@ -320,3 +320,48 @@ TEST(GlobalStream, ReadsWritesSeeksGrowsAndClones) {
 }
 
 }  // namespace
+
+#include "pf/gdi.h"
+
+namespace {
+
+LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+
+TEST(Screenshot, AWindowIsSavedAsTheImageItShows) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = PlainProc;
+  wc.lpszClassName = "TqShotPlain";
+  RegisterClass(&wc);
+  HWND top = CreateWindowEx(0, "TqShotPlain", "", WS_POPUP | WS_VISIBLE, 30, 20, 12, 8, nullptr, nullptr, nullptr,
+                            nullptr);
+  HWND child = CreateWindowEx(0, "TqShotPlain", "", WS_CHILD | WS_VISIBLE, 4, 2, 3, 3, top, nullptr, nullptr, nullptr);
+  ASSERT_NE(child, nullptr);
+  HDC dc = GetDC(top);
+  RECT all{0, 0, 12, 8};
+  HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+  FillRect(dc, &all, red);
+  ReleaseDC(top, dc);
+  HDC cdc = GetDC(child);
+  RECT inner{0, 0, 3, 3};
+  HBRUSH blue = CreateSolidBrush(RGB(0, 0, 255));
+  FillRect(cdc, &inner, blue);
+  ReleaseDC(child, cdc);
+  const std::string path = tempPath("shot.png");
+  ASSERT_TRUE(pf::gdi::saveWindowPng(top, path.c_str()));
+  CImage shot;
+  ASSERT_EQ(shot.Load(path.c_str()), S_OK);
+  EXPECT_EQ(shot.GetWidth(), 12);
+  EXPECT_EQ(shot.GetHeight(), 8);
+  EXPECT_EQ(shot.GetPixel(0, 0), RGB(255, 0, 0));
+  EXPECT_EQ(shot.GetPixel(5, 3), RGB(0, 0, 255));
+  ASSERT_TRUE(pf::gdi::saveWindowPng(child, path.c_str()));
+  ASSERT_EQ(shot.Load(path.c_str()), S_OK);
+  EXPECT_EQ(shot.GetWidth(), 3);
+  EXPECT_EQ(shot.GetPixel(1, 1), RGB(0, 0, 255));
+  DestroyWindow(top);
+  EXPECT_FALSE(pf::gdi::saveWindowPng(top, path.c_str()));
+  DeleteObject(red);
+  DeleteObject(blue);
+}
+
+}  // namespace
