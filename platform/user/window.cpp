@@ -899,43 +899,36 @@ LONG_PTR WINAPI SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR value) {
   }
 }
 
-LONG WINAPI GetWindowLong(HWND hWnd, int nIndex) {
-  if (nIndex >= 0) {
-    std::shared_ptr<Window> w = findWindow(hWnd);
-    if (!w) {
-      failInvalid();
-      return 0;
-    }
-    std::lock_guard<std::mutex> lock(windowsMutex());
-    if (static_cast<size_t>(nIndex) + sizeof(LONG) > w->extra.size()) {
-      SetLastError(ERROR_INVALID_INDEX);
-      return 0;
-    }
-    LONG v = 0;
-    std::memcpy(&v, w->extra.data() + nIndex, sizeof(v));
-    return v;
+namespace {
+
+// Reads, and with a new value writes, the 32-bit LONG at a byte offset of a window's extra
+// bytes; a write touches only those four bytes. Returns the value before the write.
+LONG accessExtraLong(HWND hWnd, int nIndex, const LONG* newValue) {
+  std::shared_ptr<Window> w = findWindow(hWnd);
+  if (!w) {
+    failInvalid();
+    return 0;
   }
+  std::lock_guard<std::mutex> lock(windowsMutex());
+  if (static_cast<size_t>(nIndex) + sizeof(LONG) > w->extra.size()) {
+    SetLastError(ERROR_INVALID_INDEX);
+    return 0;
+  }
+  LONG old = 0;
+  std::memcpy(&old, w->extra.data() + nIndex, sizeof(old));
+  if (newValue) std::memcpy(w->extra.data() + nIndex, newValue, sizeof(*newValue));
+  return old;
+}
+
+}  // namespace
+
+LONG WINAPI GetWindowLong(HWND hWnd, int nIndex) {
+  if (nIndex >= 0) return accessExtraLong(hWnd, nIndex, nullptr);
   return static_cast<LONG>(GetWindowLongPtr(hWnd, nIndex));
 }
 
 LONG WINAPI SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong) {
-  if (nIndex >= 0) {
-    // A 32-bit write into the extra bytes touches only those four bytes.
-    std::shared_ptr<Window> w = findWindow(hWnd);
-    if (!w) {
-      failInvalid();
-      return 0;
-    }
-    std::lock_guard<std::mutex> lock(windowsMutex());
-    if (static_cast<size_t>(nIndex) + sizeof(LONG) > w->extra.size()) {
-      SetLastError(ERROR_INVALID_INDEX);
-      return 0;
-    }
-    LONG old = 0;
-    std::memcpy(&old, w->extra.data() + nIndex, sizeof(old));
-    std::memcpy(w->extra.data() + nIndex, &dwNewLong, sizeof(dwNewLong));
-    return old;
-  }
+  if (nIndex >= 0) return accessExtraLong(hWnd, nIndex, &dwNewLong);
   return static_cast<LONG>(SetWindowLongPtr(hWnd, nIndex, dwNewLong));
 }
 
