@@ -89,10 +89,12 @@ TEST_F(Input, AClickInAnInactiveWindowActivatesItAndArrivesInClientCoordinates) 
 TEST_F(Input, NonClientHitsCaptureAndTheEndOfTracking) {
   SetWindowLongPtr(top_, GWLP_USERDATA, HTCAPTION);
   EXPECT_EQ(pf::injectMouse(WM_LBUTTONDOWN, {250, 250}), top_);
+  pf::injectMouse(WM_LBUTTONUP, {250, 250});  // ends the move loop the caption starts
   pf::pumpUntilIdle();
-  EXPECT_EQ(g_seen.back().msg, static_cast<UINT>(WM_NCLBUTTONDOWN));
-  EXPECT_EQ(g_seen.back().wParam, static_cast<WPARAM>(HTCAPTION));
-  EXPECT_EQ(g_seen.back().lParam, MAKELPARAM(250, 250));
+  auto down = std::find_if(g_seen.begin(), g_seen.end(), [](const Seen& s) { return s.msg == WM_NCLBUTTONDOWN; });
+  ASSERT_NE(down, g_seen.end());
+  EXPECT_EQ(down->wParam, static_cast<WPARAM>(HTCAPTION));
+  EXPECT_EQ(down->lParam, MAKELPARAM(250, 250));
   g_seen.clear();
   TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, child_, HOVER_DEFAULT};
   ASSERT_TRUE(TrackMouseEvent(&track));

@@ -84,6 +84,13 @@ bool screenRectOf(HWND hwnd, RECT* out, bool client);
 bool isVisibleChain(HWND hwnd);  // the window and every parent are visible
 // Whether a screen point falls inside the window's region (every point does without one).
 bool windowRegionHolds(HWND hwnd, POINT screen);
+// The non-client area: the work area, WM_GETMINMAXINFO's starting values and its answer, the
+// default hit codes and the mouse-driven move and size loop (SC_MOVE, SC_SIZE + WMSZ_ edge).
+RECT workArea();
+MINMAXINFO defaultMinMaxInfo(DWORD style, DWORD exStyle);
+MINMAXINFO minMaxInfoOf(HWND hwnd);
+LRESULT defaultHitTest(HWND hwnd, POINT screen);
+void runSizeMove(HWND hwnd, WPARAM command);
 // WM_PAINT, WM_ERASEBKGND and WM_NCPAINT of DefWindowProc.
 LRESULT defaultPaintMessage(HWND hwnd, UINT msg, WPARAM wParam);
 LRESULT defaultWindowField(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool* handled);

@@ -168,9 +168,17 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
     }
     case SW_SHOWMAXIMIZED: {
       if (!wasVisible) SendMessage(hWnd, WM_SHOWWINDOW, TRUE, 0);
-      RECT area{0, 0, kScreenWidth, kScreenHeight};
+      // A top-level window fills the work area with its frame just outside it, as
+      // WM_GETMINMAXINFO gives; a child fills its parent's client area.
+      RECT area{};
       HWND parent = child ? GetParent(hWnd) : nullptr;
-      if (parent) GetClientRect(parent, &area);
+      if (parent) {
+        GetClientRect(parent, &area);
+      } else {
+        const MINMAXINFO mmi = minMaxInfoOf(hWnd);
+        area = RECT{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxPosition.x + mmi.ptMaxSize.x,
+                    mmi.ptMaxPosition.y + mmi.ptMaxSize.y};
+      }
       {
         std::lock_guard<std::mutex> lock(windowsMutex());
         if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) w->normalRect = w->rect;
@@ -556,12 +564,20 @@ HWND WINAPI WindowFromPoint(POINT pt) {
 
 int WINAPI GetSystemMetrics(int nIndex) {
   switch (nIndex) {
-    case SM_CXSCREEN:
-    case SM_CXFULLSCREEN:
-    case SM_CXMAXIMIZED: return kScreenWidth;
-    case SM_CYSCREEN:
-    case SM_CYMAXIMIZED: return kScreenHeight;
-    case SM_CYFULLSCREEN: return kScreenHeight - 19;
+    case SM_CXSCREEN: return kScreenWidth;
+    case SM_CYSCREEN: return kScreenHeight;
+    case SM_CXFULLSCREEN: return workArea().right - workArea().left;
+    case SM_CYFULLSCREEN: return workArea().bottom - workArea().top - 19;
+    case SM_CXMAXIMIZED: return workArea().right - workArea().left + 2 * 4;
+    case SM_CYMAXIMIZED: return workArea().bottom - workArea().top + 2 * 4;
+    case SM_CXMAXTRACK: return kScreenWidth + 2 * 4;
+    case SM_CYMAXTRACK: return kScreenHeight + 2 * 4;
+    case SM_CXMIN:
+    case SM_CXMINTRACK: return 112;
+    case SM_CYMIN:
+    case SM_CYMINTRACK: return 27;
+    case SM_CXSIZE:
+    case SM_CYSIZE: return 18;
     case SM_CXVSCROLL:
     case SM_CYHSCROLL: return 16;
     case SM_CYCAPTION: return 19;
@@ -631,8 +647,31 @@ LRESULT WINAPI DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) 
       }
       return 0;
     }
+    case WM_NCHITTEST: return defaultHitTest(hWnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCLBUTTONDOWN:
+      // The caption moves the window, a sizing border sizes it from that edge.
+      if (wParam == HTCAPTION)
+        SendMessage(hWnd, WM_SYSCOMMAND, SC_MOVE | HTCAPTION, lParam);
+      else if (wParam >= HTLEFT && wParam <= HTBOTTOMRIGHT)
+        SendMessage(hWnd, WM_SYSCOMMAND, SC_SIZE + (wParam - HTLEFT + WMSZ_LEFT), lParam);
+      return 0;
+    case WM_WINDOWPOSCHANGING: {
+      // Sizable and overlapped windows keep within their tracking sizes.
+      auto* pos = reinterpret_cast<WINDOWPOS*>(lParam);
+      const DWORD style = static_cast<DWORD>(GetWindowLong(hWnd, GWL_STYLE));
+      if (!pos || (pos->flags & SWP_NOSIZE) || (style & (WS_MINIMIZE | WS_MAXIMIZE))) return 0;
+      if (!(style & WS_THICKFRAME)) return 0;
+      const MINMAXINFO mmi = minMaxInfoOf(hWnd);
+      pos->cx = std::clamp(pos->cx, static_cast<int>(mmi.ptMinTrackSize.x),
+                           static_cast<int>(std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x)));
+      pos->cy = std::clamp(pos->cy, static_cast<int>(mmi.ptMinTrackSize.y),
+                           static_cast<int>(std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y)));
+      return 0;
+    }
     case WM_SYSCOMMAND:
       switch (wParam & 0xFFF0) {
+        case SC_MOVE:
+        case SC_SIZE: runSizeMove(hWnd, wParam); break;
         case SC_CLOSE: SendMessage(hWnd, WM_CLOSE, 0, 0); break;
         case SC_MINIMIZE: ShowWindow(hWnd, SW_MINIMIZE); break;
         case SC_MAXIMIZE: ShowWindow(hWnd, SW_MAXIMIZE); break;

@@ -524,9 +524,7 @@ HWND WINAPI CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowN
   CREATESTRUCT cs{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X, static_cast<LONG>(dwStyle),
                   lpWindowName, lpClassName, dwExStyle};
   if (topLevel || (dwStyle & WS_THICKFRAME)) {
-    MINMAXINFO mmi{};
-    mmi.ptMaxSize = {kScreenWidth, kScreenHeight};
-    mmi.ptMaxTrackSize = {kScreenWidth, kScreenHeight};
+    MINMAXINFO mmi = defaultMinMaxInfo(dwStyle, dwExStyle);
     SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
   }
   if (!SendMessage(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
@@ -1079,18 +1077,6 @@ LRESULT defaultWindowField(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bo
       else
         w->style &= ~WS_VISIBLE;
       return 0;
-    case WM_NCHITTEST: {
-      POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-      POINT wo = windowOriginOnScreenLocked(*w);
-      POINT co = clientOriginOnScreenLocked(*w);
-      LONG width = w->rect.right - w->rect.left, height = w->rect.bottom - w->rect.top;
-      if (pt.x < wo.x || pt.y < wo.y || pt.x >= wo.x + width || pt.y >= wo.y + height) return HTNOWHERE;
-      if (pt.x >= co.x && pt.y >= co.y && pt.x < co.x + (w->client.right - w->client.left) &&
-          pt.y < co.y + (w->client.bottom - w->client.top))
-        return HTCLIENT;
-      if ((w->style & WS_CAPTION) == WS_CAPTION && pt.y < co.y) return HTCAPTION;
-      return HTBORDER;
-    }
     default: *handled = false; return 0;
   }
 }
