@@ -45,3 +45,23 @@ bool windowRegionHolds(HWND hwnd, POINT screen) {
 
 }  // namespace user
 }  // namespace pf
+
+namespace pf {
+
+std::optional<LayeredAttributes> layeredAttributes(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(user::windowsMutex());
+  auto w = user::findWindowLocked(hwnd);
+  if (!w || !(w->exStyle & WS_EX_LAYERED)) return std::nullopt;
+  return w->layered.value_or(LayeredAttributes{});
+}
+
+bool setLayeredAttributes(HWND hwnd, const LayeredAttributes& attributes) {
+  std::lock_guard<std::mutex> lock(user::windowsMutex());
+  auto w = user::findWindowLocked(hwnd);
+  if (!w || !(w->exStyle & WS_EX_LAYERED)) return false;
+  w->layered = attributes;
+  w->layered->set = true;
+  return true;
+}
+
+}  // namespace pf
