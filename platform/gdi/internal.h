@@ -75,4 +75,8 @@ std::shared_ptr<Bitmap> compatibleBitmap(const DeviceContext* dc, LONG cx, LONG 
 // Drops the MFC wrapper objects made for a handle that is gone.
 void forgetTemporaryObjects(HANDLE h);
 
+// A top-level window (or the one a child is in) was painted: when a display is present it
+// shows there with what it painted.
+void presentWindow(HWND hwnd);
+
 }  // namespace pf::gdi
