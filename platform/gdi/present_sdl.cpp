@@ -213,6 +213,8 @@ bool openDisplay() {
   SDL_SetHint(SDL_HINT_VIDEO_ALLOW_SCREENSAVER, "1");
   // The pixels are ours already: the display's own framebuffer, no GL renderer under it.
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  // The click that activates a window reaches it, as on Windows (WM_MOUSEACTIVATE decides).
+  SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
   p.timer = SetTimer(nullptr, 0, kPresentIntervalMs, presentTick);
   if (!p.timer) {
