@@ -5,39 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include "canvas.h"
+
 #include <vector>
 
 namespace {
 
 // A 32-bit top-down DIB section selected into its own memory DC.
-struct Canvas {
-  HDC dc = nullptr;
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ old = nullptr;
-  uint32_t* bits = nullptr;
-  int width = 0;
-
-  Canvas(int w, int h, uint32_t fill = 0) : width(w) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* p = nullptr;
-    bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-    bits = static_cast<uint32_t*>(p);
-    dc = CreateCompatibleDC(nullptr);
-    old = SelectObject(dc, bitmap);
-    for (int i = 0; i < w * h; ++i) bits[i] = fill;
-  }
-  ~Canvas() {
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bitmap);
-  }
-  uint32_t& at(int x, int y) { return bits[y * width + x]; }
-};
+using tq::Canvas;
 
 uint32_t grey(uint32_t v, uint32_t alpha) { return (alpha << 24) | (v << 16) | (v << 8) | v; }
 

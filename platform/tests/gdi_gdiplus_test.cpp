@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "canvas.h"
+
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -31,30 +33,7 @@ class GdiplusSession : public ::testing::Test {
   void TearDown() override { Gdiplus::GdiplusShutdown(token); }
 };
 
-// A 32-bit top-down DIB in a memory DC, filled with one raw value.
-struct Canvas {
-  HDC dc;
-  HBITMAP bitmap;
-  HGDIOBJ old;
-  uint32_t* bits = nullptr;
-  int width;
-  Canvas(int w, int h, uint32_t fill) : width(w) {
-    BITMAPINFO bi{};
-    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* p = nullptr;
-    bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-    bits = static_cast<uint32_t*>(p);
-    dc = CreateCompatibleDC(nullptr);
-    old = SelectObject(dc, bitmap);
-    for (int i = 0; i < w * h; ++i) bits[i] = fill;
-  }
-  ~Canvas() {
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bitmap);
-  }
-  uint32_t at(int x, int y) const { return bits[y * width + x]; }
-};
+using tq::Canvas;
 
 // Writes a PNG of straight BGRA pixels through CImage and returns its path.
 std::string savePng(const char* name, int w, int h, const std::vector<uint32_t>& pixels) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "canvas.h"
+
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,34 +14,8 @@ namespace {
 
 constexpr uint32_t kWhite = 0xFFFFFFFF;  // opaque white, so that a written pixel shows by its alpha
 
-struct Canvas {
-  HDC dc = nullptr;
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ old = nullptr;
-  uint32_t* bits = nullptr;
-  int width = 0;
-  int height = 0;
-
-  Canvas(int w, int h) : width(w), height(h) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bi.bmiHeader.biWidth = w;
-    bi.bmiHeader.biHeight = -h;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    void* p = nullptr;
-    bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-    bits = static_cast<uint32_t*>(p);
-    dc = CreateCompatibleDC(nullptr);
-    old = SelectObject(dc, bitmap);
-    for (int i = 0; i < w * h; ++i) bits[i] = kWhite;
-  }
-  ~Canvas() {
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bitmap);
-  }
-  uint32_t at(int x, int y) const { return bits[y * width + x]; }
+struct Canvas : tq::Canvas {
+  Canvas(int w, int h) : tq::Canvas(w, h, kWhite) {}
   // The box of pixels the text touched (alpha no longer 0xFF); empty when none.
   RECT ink() const {
     RECT r{width, height, 0, 0};
