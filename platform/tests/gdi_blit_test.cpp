@@ -11,7 +11,6 @@
 
 namespace {
 
-// A 32-bit top-down DIB section selected into its own memory DC.
 using tq::Canvas;
 
 uint32_t grey(uint32_t v, uint32_t alpha) { return (alpha << 24) | (v << 16) | (v << 8) | v; }
