@@ -95,10 +95,9 @@ void runSizeMove(HWND hwnd, WPARAM command);
 LRESULT defaultPaintMessage(HWND hwnd, UINT msg, WPARAM wParam);
 LRESULT defaultWindowField(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool* handled);
 
-// MFC's side: a CWnd being created takes the window before its first message; a destroyed
-// window leaves the handle map.
-void hookNewMfcWindow(HWND hwnd);
-void forgetMfcWindow(HWND hwnd);
+// The WH_CBT hooks of this thread and of the process, latest first; 0 when none answers.
+LRESULT callCbtHooks(int code, WPARAM wParam, LPARAM lParam);
+void forgetHooksOfThread(DWORD tid);
 
 
 // Messages sent to a thread and the answer the sender waits for.

@@ -53,6 +53,7 @@ void endThreadQueue(ThreadQueue& q) {
     if (s->connection) replyRemote(*s, 0, {});
   }
   removeWindowsOfThread(q.tid);
+  forgetHooksOfThread(q.tid);
 }
 
 bool matchesFilter(HWND hwnd, UINT msg, HWND filter, UINT min, UINT max) {
