@@ -1,5 +1,5 @@
 // Shared between the parts of the graphics library: failure helpers, the raster engine the
-// drawing calls go through, and the temporary-object maps of the MFC classes.
+// drawing calls go through, and the word that a handle ended.
 #pragma once
 
 #include <windows.h>
