@@ -85,4 +85,7 @@ function(tq_resources target folder)
                      DEPENDS ${inputs} ${CMAKE_SOURCE_DIR}/tools/rescomp.py
                      COMMENT "Resources of ${target}")
   target_sources(${target} PRIVATE ${out})
+  # The generated table registers itself through the layer's own resource header.
+  set_property(SOURCE ${out} APPEND PROPERTY INCLUDE_DIRECTORIES
+               $<TARGET_PROPERTY:pf_private,INTERFACE_INCLUDE_DIRECTORIES>)
 endfunction()

@@ -201,7 +201,7 @@ BOOL WINAPI DeleteDC(HDC hdc) {
   if (!dc) return FALSE;
   releaseSelection(*dc);
   pf::closeHandle(hdc);
-  forgetTemporaryObjects(hdc);
+  tellHandleGone(hdc);
   return TRUE;
 }
 
@@ -227,7 +227,7 @@ int WINAPI ReleaseDC(HWND, HDC hDC) {
   auto dc = pf::lookupHandleAs<DeviceContext>(hDC);
   if (!dc || dc->kind == DeviceContext::Kind::Memory) return 0;
   pf::closeHandle(hDC);
-  forgetTemporaryObjects(hDC);
+  tellHandleGone(hDC);
   return 1;
 }
 

@@ -1,5 +1,5 @@
 // Shared between the parts of the graphics library: failure helpers, the raster engine the
-// drawing calls go through, and the temporary-object maps of the MFC classes.
+// drawing calls go through, and the word that a handle ended.
 #pragma once
 
 #include <windows.h>
@@ -72,8 +72,8 @@ HBITMAP defaultBitmapHandle();
 // A bitmap made for a DC: monochrome for a memory DC holding a monochrome bitmap, else 32 bits.
 std::shared_ptr<Bitmap> compatibleBitmap(const DeviceContext* dc, LONG cx, LONG cy);
 
-// Drops the MFC wrapper objects made for a handle that is gone.
-void forgetTemporaryObjects(HANDLE h);
+// DeleteObject, DeleteDC and ReleaseDC ended the handle: the listener hears of it.
+void tellHandleGone(HANDLE h);
 
 // A top-level window (or the one a child is in) was painted: when a display is present it
 // shows there with what it painted.

@@ -3,6 +3,7 @@
 #include "internal.h"
 
 #include <array>
+#include <atomic>
 #include <cstring>
 #include <mutex>
 
@@ -139,7 +140,15 @@ HGDIOBJ swapSelected(std::shared_ptr<T>& slot, HGDIOBJ& slotHandle, std::shared_
   return old;
 }
 
+std::atomic<HandleGoneListener> g_handleGoneListener{nullptr};
+
 }  // namespace
+
+void setHandleGoneListener(HandleGoneListener listener) { g_handleGoneListener = listener; }
+
+void tellHandleGone(HANDLE h) {
+  if (HandleGoneListener listener = g_handleGoneListener.load()) listener(h);
+}
 
 HGDIOBJ insertObject(std::shared_ptr<GdiObject> object) { return insertHandle(std::move(object)); }
 
@@ -253,7 +262,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ ho) {
   if (o->type == OBJ_BITMAP && std::static_pointer_cast<Bitmap>(o)->selectedInto) return FALSE;
   // A pen, brush or font still selected stays alive in its DC until replaced.
   pf::closeHandle(ho);
-  forgetTemporaryObjects(ho);
+  tellHandleGone(ho);
   return TRUE;
 }
 

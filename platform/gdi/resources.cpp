@@ -1,22 +1,15 @@
-// Pictures, icons and cursors from resources and files; MFC's resource handle and the string
-// lookup behind CString::LoadString.
+// Pictures, icons and cursors from resources and files.
 #include "codecs.h"
 #include "internal.h"
 
-#include <afxwin.h>
 #include <atlimage.h>
 
-#include "mfc/cstring.h"
-
-#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
 
 namespace pf::gdi {
 namespace {
-
-std::atomic<HINSTANCE> resourceHandle{nullptr};
 
 // A bitmap resource is a DIB without its file header: the header is put back for the decoder.
 HBITMAP bitmapOfPackedDib(const BYTE* data, size_t size) {
@@ -60,33 +53,10 @@ bool isSystemImageNumber(LPCSTR name) {
   return id >= 32512 && id <= 32650;
 }
 
-bool loadString(HINSTANCE module, UINT id, std::string& text) {
-  char buffer[4096];
-  auto tryModule = [&](HINSTANCE m) {
-    const int n = LoadStringA(m, id, buffer, sizeof buffer);
-    if (n <= 0) return false;
-    text.assign(buffer, static_cast<size_t>(n));
-    return true;
-  };
-  if (module) return tryModule(module);
-  return tryModule(AfxGetResourceHandle()) || tryModule(nullptr);
-}
-
-const bool stringLoaderInstalled = (setStringResourceLoader(loadString), true);
-
 }  // namespace
 }  // namespace pf::gdi
 
 using namespace pf::gdi;
-
-HINSTANCE AfxGetResourceHandle() {
-  HINSTANCE h = resourceHandle.load();
-  if (h) return h;
-  h = AfxGetInstanceHandle();
-  return h ? h : reinterpret_cast<HINSTANCE>(GetModuleHandleA(nullptr));
-}
-
-void AfxSetResourceHandle(HINSTANCE hInstResource) { resourceHandle = hInstResource; }
 
 extern "C" {
 

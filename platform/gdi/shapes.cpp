@@ -168,6 +168,16 @@ RegionData frameOf(const RegionData& r, LONG w, LONG h) {
 }
 
 }  // namespace
+
+void fillSolidRect(HDC hdc, const RECT& rect, COLORREF color) {
+  auto dc = dcOf(hdc);
+  if (!dc || !dc->target()) return;
+  Brush solid;
+  solid.log = LOGBRUSH{BS_SOLID, color, 0};
+  const RegionData area = intersect(dc->clipOnTarget(), dc->toTarget(rect));
+  paintRegion(*dc, *dc->target(), area, &solid, PATCOPY);
+}
+
 }  // namespace pf::gdi
 
 using namespace pf::gdi;

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+#include <poll.h>
+
 namespace pf::user {
 
 DWORD currentThreadId();
@@ -95,10 +97,9 @@ void runSizeMove(HWND hwnd, WPARAM command);
 LRESULT defaultPaintMessage(HWND hwnd, UINT msg, WPARAM wParam);
 LRESULT defaultWindowField(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool* handled);
 
-// MFC's side: a CWnd being created takes the window before its first message; a destroyed
-// window leaves the handle map.
-void hookNewMfcWindow(HWND hwnd);
-void forgetMfcWindow(HWND hwnd);
+// The WH_CBT hooks of this thread and of the process, latest first; 0 when none answers.
+LRESULT callCbtHooks(int code, WPARAM wParam, LPARAM lParam);
+void forgetHooksOfThread(DWORD tid);
 
 
 // Messages sent to a thread and the answer the sender waits for.
@@ -204,11 +205,37 @@ bool postRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 bool postThreadRemote(DWORD pid, DWORD tid, UINT msg, WPARAM wParam, LPARAM lParam);
 bool showRemote(HWND hwnd, int cmd, bool foreground);
 void replyRemote(const SentMessage& sent, LRESULT result, const std::vector<char>& payload);
+
+// A message's data between processes (marshal.cpp), the only place that knows which messages
+// carry data and how. The session sends `data` after the message's record with `flags` (whose
+// bit 0 the session keeps for itself) and hands both to the receiving side.
+struct OutgoingMessage {
+  LPARAM lParam = 0;  // what travels in the record
+  uint32_t flags = 0;
+  std::vector<char> data;
+};
+// False, with the error set, when the message's data cannot travel within dataLimit bytes.
+bool packSentMessage(UINT msg, LPARAM lParam, size_t dataLimit, OutgoingMessage& out);
+// Points the message's lParam at the bytes carried (its payload); false when they are malformed.
+bool unpackSentMessage(SentMessage& s, uint32_t flags);
+// Runs a message from another process on its window; what the answer carries back goes in reply.
+LRESULT callForRemoteSender(SentMessage& s, std::vector<char>& reply);
+// The sender's side: the bytes the answer carried go where the message asked.
+void unpackReply(UINT msg, WPARAM wParam, LPARAM lParam, const std::vector<char>& data);
 void wakeIoThread();
 
-// Sockets watched for WSAAsyncSelect by the session's thread, whose notifications are posted
-// to the window and so come out of the same wait that serves its queue.
+// Sockets watched for WSAAsyncSelect by the session's thread (socket_watch.cpp), whose
+// notifications are posted to the window and so come out of the same wait that serves its queue.
 constexpr uint64_t kConnectTimeoutMs = 21000;  // on the layer's clock, as Windows gives up
+// The watched sockets' part of one poll of the session's thread.
+struct WatchPoll {
+  size_t start = 0;                                // their first entry
+  std::vector<std::pair<int, uint64_t>> watched;  // socket number and its watch's generation
+};
+// Adds the watched sockets to a poll; shortens the time-out while a connect is under way.
+void addWatchesToPoll(std::vector<pollfd>& fds, WatchPoll& poll, int& timeout);
+// Posts what the poll found, and fails connects past their deadline.
+void serveWatchPoll(const std::vector<pollfd>& fds, const WatchPoll& poll);
 void watchSocket(int fd, HWND hwnd, UINT msg, long events);
 void socketConnecting(int fd);  // a non-blocking connect is under way
 void socketListening(int fd);

@@ -53,6 +53,7 @@ void endThreadQueue(ThreadQueue& q) {
     if (s->connection) replyRemote(*s, 0, {});
   }
   removeWindowsOfThread(q.tid);
+  forgetHooksOfThread(q.tid);
 }
 
 bool matchesFilter(HWND hwnd, UINT msg, HWND filter, UINT min, UINT max) {
@@ -276,12 +277,8 @@ void handleSent(const std::shared_ptr<SentMessage>& sent) {
   std::vector<char> payload;
   if (s.action) {
     result = s.action();
-  } else if (s.connection && s.message == WM_GETTEXT) {
-    size_t capacity = std::min<size_t>(s.wParam, 1 << 20);
-    std::vector<char> buffer(capacity + 1, 0);
-    result = callWindow(s.hwnd, WM_GETTEXT, capacity, reinterpret_cast<LPARAM>(buffer.data()));
-    size_t length = result > 0 ? std::min<size_t>(static_cast<size_t>(result), capacity) : 0;
-    payload.assign(buffer.begin(), buffer.begin() + length);
+  } else if (s.connection) {
+    result = callForRemoteSender(s, payload);
   } else {
     result = callWindow(s.hwnd, s.message, s.wParam, s.lParam);
   }

@@ -1,6 +1,7 @@
 // The user's session: window handles unique across its processes, one Unix-domain socket
 // per process in the runtime folder, and the thread that serves it (messages sent and posted
-// from other processes, questions about this process's windows, WSAAsyncSelect sockets).
+// from other processes, questions about this process's windows; it also polls the sockets
+// watched for WSAAsyncSelect, socket_watch.cpp).
 #include "internal.h"
 
 #include <algorithm>
@@ -26,10 +27,10 @@ namespace {
 constexpr uintptr_t kBlockSize = 4096;
 constexpr uint32_t kMaxFrameBody = 64u << 20;
 constexpr DWORD kQueryTimeoutMs = 5000;
-constexpr long kFdRead = 0x01, kFdWrite = 0x02, kFdAccept = 0x08, kFdConnect = 0x10, kFdClose = 0x20;
+
 
 enum Kind : uint16_t { kSend = 1, kReply = 2, kPost = 3, kPostThread = 4, kQuery = 5, kList = 6, kShow = 7 };
-constexpr uint32_t kNotify = 1, kCopyData = 2, kText = 4;  // message flags
+constexpr uint32_t kNotify = 1;  // message flags; the others are the data's (marshal.cpp)
 
 struct FrameHead {
   uint32_t bodySize;
@@ -80,23 +81,6 @@ struct ShowBody {
 };
 static_assert(sizeof(ShowBody) == 16);
 
-struct Watch {
-  // Set anew for every socket watched: a poll's results for a socket number that was closed and
-  // taken by a new socket meanwhile belong to the old one.
-  uint64_t generation = 0;
-  HWND hwnd = nullptr;
-  UINT msg = 0;
-  long events = 0;
-  bool connecting = false;
-  uint64_t deadline = 0;
-  bool readArmed = true;
-  bool writeArmed = false;
-  bool acceptArmed = true;
-  bool listening = false;
-  bool active = false;    // connected or listening: there is something to watch
-  bool finished = false;  // closed or failed: nothing more to report
-};
-
 }  // namespace
 
 struct Connection {
@@ -126,9 +110,6 @@ struct Session {
   std::map<uint64_t, Pending> pending;
   std::map<uintptr_t, DWORD> blockOwners;
   std::vector<uintptr_t> ownBlocks;
-  std::map<int, Watch> watches;
-  uint64_t nextWatchGeneration = 1;
-  std::function<void(const std::vector<UINT_PTR>&)> pollHook;
   uint64_t nextRequest = 1;
   uintptr_t nextHandle = 0;
   uintptr_t endHandle = 0;
@@ -235,18 +216,7 @@ void handleSendFrame(const std::shared_ptr<Connection>& c, uint64_t id, const ch
     s->requestId = id;
   }
   s->payload.assign(body + sizeof(m), body + size);
-  if (m.flags & kCopyData) {
-    if (s->payload.size() < sizeof(uint64_t)) return sendReply(*c, id, 0, ERROR_INVALID_PARAMETER);
-    uint64_t dwData = 0;
-    std::memcpy(&dwData, s->payload.data(), sizeof(dwData));
-    s->copyData.dwData = static_cast<ULONG_PTR>(dwData);
-    s->copyData.cbData = static_cast<DWORD>(s->payload.size() - sizeof(dwData));
-    s->copyData.lpData = s->copyData.cbData ? s->payload.data() + sizeof(dwData) : nullptr;
-    s->lParam = reinterpret_cast<LPARAM>(&s->copyData);
-  } else if (m.flags & kText) {
-    s->payload.push_back(0);
-    s->lParam = reinterpret_cast<LPARAM>(s->payload.data());
-  }
+  if (!unpackSentMessage(*s, m.flags)) return sendReply(*c, id, 0, ERROR_INVALID_PARAMETER);
   auto w = findWindow(s->hwnd);
   if (!w || w->tid == 0) {
     if (!s->notify) sendReply(*c, id, 0, ERROR_INVALID_WINDOW_HANDLE);
@@ -413,121 +383,25 @@ void acceptConnections(int listenFd) {
   }
 }
 
-void postSocketEvent(int fd, Watch& w, long event, int error) {
-  if (!(w.events & event)) return;
-  LPARAM lParam = MAKELPARAM(event, error);
-  if (!postLocal(w.hwnd, w.msg, static_cast<WPARAM>(fd), lParam, currentProcessId())) w.finished = true;
-}
-
-// One socket's readiness turned into the notifications Windows would post.
-void serveWatch(int fd, Watch& w, short revents) {
-  // poll reports POLLHUP for a socket that is neither connected nor connecting yet.
-  if (!w.connecting && !w.active) return;
-  if (w.connecting) {
-    if (!(revents & (POLLOUT | POLLERR | POLLHUP))) return;
-    int error = 0;
-    socklen_t len = sizeof(error);
-    getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
-    w.connecting = false;
-    postSocketEvent(fd, w, kFdConnect, error ? wsaErrorFromErrno(error) : 0);
-    if (error) {
-      w.finished = true;
-      return;
-    }
-    w.writeArmed = true;
-    w.active = true;
-    return;
-  }
-  if (w.listening) {
-    if ((revents & POLLIN) && w.acceptArmed) {
-      w.acceptArmed = false;
-      postSocketEvent(fd, w, kFdAccept, 0);
-    }
-    return;
-  }
-  if ((revents & POLLOUT) && w.writeArmed) {
-    w.writeArmed = false;
-    postSocketEvent(fd, w, kFdWrite, 0);
-  }
-  if ((revents & (POLLIN | POLLHUP | POLLERR)) && w.readArmed) {
-    char probe = 0;
-    ssize_t n = ::recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
-    if (n > 0) {
-      w.readArmed = false;
-      if (w.events & kFdRead)
-        postSocketEvent(fd, w, kFdRead, 0);
-      return;
-    }
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return;
-    int error = n == 0 ? 0 : wsaErrorFromErrno(errno);
-    w.finished = true;
-    postSocketEvent(fd, w, kFdClose, error);
-  }
-}
-
-void checkConnectDeadlines() {
-  Session& s = session();
-  uint64_t now = pf::clockTickMs();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  for (auto& [fd, w] : s.watches) {
-    if (!w.connecting || now < w.deadline) continue;
-    w.connecting = false;
-    w.finished = true;
-    sockaddr unspec{};
-    unspec.sa_family = AF_UNSPEC;
-    ::connect(fd, &unspec, sizeof(unspec));  // abandon the attempt
-    postSocketEvent(fd, w, kFdConnect, 10060);  // WSAETIMEDOUT
-  }
-}
-
-// The test hook sees the watched sockets a poll found ready before their results are applied.
-void runPollHook(const std::vector<pollfd>& fds, size_t watchStart) {
-  Session& s = session();
-  std::function<void(const std::vector<UINT_PTR>&)> hook;
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    hook = s.pollHook;
-  }
-  if (!hook) return;
-  std::vector<UINT_PTR> ready;
-  for (size_t i = watchStart; i < fds.size(); ++i)
-    if (fds[i].fd >= 0 && fds[i].revents) ready.push_back(static_cast<UINT_PTR>(fds[i].fd));
-  if (!ready.empty()) hook(ready);
-}
-
 void ioLoop() {
   Session& s = session();
   std::vector<pollfd> fds;
   std::vector<std::shared_ptr<Connection>> conns;
-  std::vector<std::pair<int, uint64_t>> watched;  // socket number and its watch's generation
+  WatchPoll watched;
   for (;;) {
     fds.clear();
     conns.clear();
-    watched.clear();
     fds.push_back({s.wakeFd, POLLIN, 0});
     fds.push_back({s.listenFd, POLLIN, 0});
     int timeout = -1;
-    size_t watchStart = 0;
     {
       std::lock_guard<std::mutex> lock(s.mutex);
       for (auto& [fd, c] : s.connections) {
         fds.push_back({fd, POLLIN, 0});
         conns.push_back(c);
       }
-      watchStart = fds.size();
-      for (auto& [fd, w] : s.watches) {
-        short events = 0;
-        if (w.connecting) {
-          events = POLLOUT;
-          timeout = 50;  // the clock can be moved forward under a pending connect
-        } else if (w.active && !w.finished) {
-          if (w.listening ? w.acceptArmed : w.readArmed) events |= POLLIN;
-          if (w.writeArmed) events |= POLLOUT;
-        }
-        fds.push_back({events ? fd : -1, events, 0});  // poll reports hang-ups even for no events
-        watched.emplace_back(fd, w.generation);
-      }
     }
+    addWatchesToPoll(fds, watched, timeout);
     int n = ::poll(fds.data(), fds.size(), timeout);
     if (n < 0 && errno != EINTR) continue;
     if (fds[0].revents & POLLIN) {
@@ -535,20 +409,9 @@ void ioLoop() {
       (void)!::read(s.wakeFd, &drained, sizeof(drained));
     }
     if (fds[1].revents & POLLIN) acceptConnections(s.listenFd);
-    for (size_t i = 2; i < watchStart; ++i)
+    for (size_t i = 2; i < watched.start; ++i)
       if (fds[i].revents) readConnection(conns[i - 2]);
-    runPollHook(fds, watchStart);
-    {
-      std::lock_guard<std::mutex> lock(s.mutex);
-      for (size_t i = watchStart; i < fds.size(); ++i) {
-        if (fds[i].fd < 0 || !fds[i].revents) continue;
-        const auto& [fd, generation] = watched[i - watchStart];
-        auto it = s.watches.find(fd);
-        if (it == s.watches.end() || it->second.generation != generation || it->second.finished) continue;
-        serveWatch(fd, it->second, fds[i].revents);
-      }
-    }
-    checkConnectDeadlines();
+    serveWatchPoll(fds, watched);
   }
 }
 
@@ -794,27 +657,10 @@ bool sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, D
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return false;
   }
-  std::vector<char> body;
-  if (msg == WM_COPYDATA && lParam) {
-    const auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    if (cds->cbData > kMaxFrameBody - sizeof(MessageBody) - sizeof(uint64_t) || (cds->cbData && !cds->lpData)) {
-      SetLastError(ERROR_INVALID_PARAMETER);
-      return false;
-    }
-    body = messageBody(hwnd, msg, wParam, 0, kCopyData | (notify ? kNotify : 0));
-    uint64_t dwData = cds->dwData;
-    size_t at = body.size();
-    body.resize(at + sizeof(dwData) + cds->cbData);
-    std::memcpy(body.data() + at, &dwData, sizeof(dwData));
-    if (cds->cbData) std::memcpy(body.data() + at + sizeof(dwData), cds->lpData, cds->cbData);
-  } else if (msg == WM_SETTEXT) {
-    const char* text = lParam ? reinterpret_cast<const char*>(lParam) : "";
-    size_t length = strnlen(text, 1 << 20);
-    body = messageBody(hwnd, msg, wParam, 0, kText | (notify ? kNotify : 0));
-    body.insert(body.end(), text, text + length);
-  } else {
-    body = messageBody(hwnd, msg, wParam, msg == WM_GETTEXT ? 0 : lParam, notify ? kNotify : 0);
-  }
+  OutgoingMessage packed;
+  if (!packSentMessage(msg, lParam, kMaxFrameBody - sizeof(MessageBody), packed)) return false;
+  std::vector<char> body = messageBody(hwnd, msg, wParam, packed.lParam, packed.flags | (notify ? kNotify : 0));
+  body.insert(body.end(), packed.data.begin(), packed.data.end());
   if (notify) {
     auto c = connectTo(pid);
     if (!c) {
@@ -833,11 +679,7 @@ bool sendRemote(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, D
     SetLastError(reply->error);
     return false;
   }
-  if (msg == WM_GETTEXT && lParam && wParam) {
-    size_t n = std::min(reply->payload.size(), static_cast<size_t>(wParam - 1));
-    std::memcpy(reinterpret_cast<char*>(lParam), reply->payload.data(), n);
-    reinterpret_cast<char*>(lParam)[n] = 0;
-  }
+  unpackReply(msg, wParam, lParam, reply->payload);
   if (result) *result = static_cast<DWORD_PTR>(reply->result);
   return true;
 }
@@ -882,114 +724,4 @@ void replyRemote(const SentMessage& sent, LRESULT result, const std::vector<char
   sendReply(*sent.connection, sent.requestId, result, 0, payload);
 }
 
-void watchSocket(int fd, HWND hwnd, UINT msg, long events) {
-  Session& s = session();
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (events == 0) {
-      s.watches.erase(fd);
-    } else {
-      Watch w;
-      auto old = s.watches.find(fd);
-      if (old != s.watches.end())
-        w = old->second;
-      else
-        w.generation = s.nextWatchGeneration++;
-      w.hwnd = hwnd;
-      w.msg = msg;
-      w.events = events;
-      int accepting = 0;
-      socklen_t len = sizeof(accepting);
-      w.listening = getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &len) == 0 && accepting;
-      w.active = w.listening;
-      sockaddr_storage peer{};
-      socklen_t peerLen = sizeof(peer);
-      if (!w.connecting && ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) == 0) {
-        // Already connected: Windows reports that writing is possible at once.
-        w.writeArmed = true;
-        w.readArmed = true;
-        w.active = true;
-      }
-      s.watches[fd] = w;
-    }
-  }
-  wakeIoThread();
-}
-
-void socketConnecting(int fd) {
-  Session& s = session();
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.watches.find(fd);
-    if (it == s.watches.end()) return;
-    it->second.connecting = true;
-    it->second.finished = false;
-    it->second.deadline = pf::clockTickMs() + kConnectTimeoutMs;
-  }
-  wakeIoThread();
-}
-
-void socketListening(int fd) {
-  Session& s = session();
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.watches.find(fd);
-    if (it == s.watches.end()) return;
-    it->second.listening = true;
-    it->second.active = true;
-    it->second.acceptArmed = true;
-  }
-  wakeIoThread();
-}
-
-void inheritWatch(int listener, int accepted) {
-  Session& s = session();
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.watches.find(listener);
-    if (it == s.watches.end()) return;
-    Watch w;
-    w.generation = s.nextWatchGeneration++;
-    w.hwnd = it->second.hwnd;
-    w.msg = it->second.msg;
-    w.events = it->second.events;
-    w.active = true;
-    w.writeArmed = true;
-    s.watches[accepted] = w;
-  }
-  wakeIoThread();
-}
-
-void unwatchSocket(int fd) {
-  Session& s = session();
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.watches.erase(fd);
-  }
-  wakeIoThread();
-}
-
-void rearmSocket(int fd, long events) {
-  Session& s = session();
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    auto it = s.watches.find(fd);
-    if (it == s.watches.end() || it->second.finished) return;
-    if (events & (kFdRead | kFdClose)) it->second.readArmed = true;
-    if (events & kFdWrite) it->second.writeArmed = true;
-    if (events & kFdAccept) it->second.acceptArmed = true;
-  }
-  wakeIoThread();
-}
-
 }  // namespace pf::user
-
-namespace pf {
-
-void setSocketPollHook(std::function<void(const std::vector<UINT_PTR>& ready)> hook) {
-  user::Session& s = user::session();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  s.pollHook = std::move(hook);
-}
-
-}  // namespace pf

@@ -175,7 +175,7 @@ void removeWindow(HWND hwnd) {
       if (other->owner == hwnd) other->owner = nullptr;
   }
   forgetWindowInQueue(w->tid, hwnd);
-  forgetMfcWindow(hwnd);
+  callCbtHooks(HCBT_DESTROYWND, reinterpret_cast<WPARAM>(hwnd), 0);
 }
 
 void ncDestroyTree(HWND hwnd) {
@@ -519,10 +519,14 @@ HWND WINAPI CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowN
     linkLocked(*window, parent, topLevel);
   }
   HWND hwnd = window->hwnd;
-  hookNewMfcWindow(hwnd);
-
   CREATESTRUCT cs{lpParam, hInstance, hMenu, hWndParent, nHeight, nWidth, Y, X, static_cast<LONG>(dwStyle),
                   lpWindowName, lpClassName, dwExStyle};
+  CBT_CREATEWND creating{&cs, HWND_TOP};
+  if (callCbtHooks(HCBT_CREATEWND, reinterpret_cast<WPARAM>(hwnd), reinterpret_cast<LPARAM>(&creating))) {
+    removeWindow(hwnd);  // refused by a hook: gone without a message
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return nullptr;
+  }
   if (topLevel || (dwStyle & WS_THICKFRAME)) {
     MINMAXINFO mmi = defaultMinMaxInfo(dwStyle, dwExStyle);
     SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));

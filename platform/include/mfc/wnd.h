@@ -245,8 +245,6 @@ class CCmdTarget : public CObject {
   friend class CWnd;
 };
 
-// The GDI library gives painting handlers their CDC: it registers the wrapper for an HDC.
-void AfxSetDCFromHandle(CDC* (*fromHandle)(HDC));
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
 // A class name for windows of the given style, cursor, brush and icon, registered on first use.
 LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,

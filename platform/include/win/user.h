@@ -484,6 +484,21 @@ typedef MEASUREITEMSTRUCT* LPMEASUREITEMSTRUCT;
 
 typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
 
+// Window hooks. A WH_CBT hook hears HCBT_CREATEWND once a window exists and before its first
+// message (wParam the window, lParam a CBT_CREATEWND; nonzero refuses the window) and
+// HCBT_DESTROYWND as a destroyed window's handle goes, after its WM_NCDESTROY (wParam the
+// window). A hook of thread 0 hooks every thread of this process; a thread's own hooks come
+// first, the latest first, and each passes the call on with CallNextHookEx.
+typedef LRESULT(CALLBACK* HOOKPROC)(int code, WPARAM wParam, LPARAM lParam);
+#define WH_CBT 5
+#define HCBT_CREATEWND 3
+#define HCBT_DESTROYWND 4
+struct CBT_CREATEWND {
+  LPCREATESTRUCT lpcs;
+  HWND hwndInsertAfter;
+};
+typedef CBT_CREATEWND* LPCBT_CREATEWND;
+
 #define MAKEINTATOM(i) ((LPCSTR)((ULONG_PTR)((WORD)(i))))
 #define IS_INTRESOURCE(r) ((((ULONG_PTR)(r)) >> 16) == 0)
 
@@ -503,6 +518,9 @@ HWND WINAPI CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowN
                            int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
                            LPVOID lpParam);
 BOOL WINAPI DestroyWindow(HWND hWnd);
+HHOOK WINAPI SetWindowsHookEx(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId);
+BOOL WINAPI UnhookWindowsHookEx(HHOOK hhk);
+LRESULT WINAPI CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam);
 BOOL WINAPI IsWindow(HWND hWnd);
 BOOL WINAPI IsChild(HWND hWndParent, HWND hWnd);
 HWND WINAPI GetDesktopWindow();

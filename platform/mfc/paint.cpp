@@ -1,6 +1,4 @@
 // CWnd's painting calls that take a CRgn.
-#include "internal.h"
-
 #include <afxwin.h>
 
 namespace {

@@ -56,6 +56,13 @@ RegionData ellipseRegion(const RECT& box);
 RegionData roundRectRegion(const RECT& box, int ellipseWidth, int ellipseHeight);
 RegionData polygonRegion(const POINT* points, int count, int fillMode);
 
+// Fills a rectangle in logical units with a solid colour, inside the DC's clipping.
+void fillSolidRect(HDC hdc, const RECT& rect, COLORREF color);
+// What keeps something per GDI handle (MFC's wrappers) hears when DeleteObject, DeleteDC or
+// ReleaseDC ends one.
+using HandleGoneListener = void (*)(HANDLE h);
+void setHandleGoneListener(HandleGoneListener listener);
+
 class GdiObject : public KernelObject {
  public:
   explicit GdiObject(DWORD objectType) : type(objectType) {}

@@ -51,7 +51,8 @@ void TouchBadAddress() { *reinterpret_cast<volatile int*>(0x18) = 1; }
 // The processor's divide fault itself, not the sanitizer's report of it.
 __attribute__((no_sanitize_undefined)) int Divide(int a, int b) {
   volatile int dividend = a, divisor = b;
-  return dividend / divisor;
+  volatile int quotient = dividend / divisor;  // kept in the optimised build
+  return quotient;
 }
 
 TEST(UnhandledExceptionFilter, ExecuteHandlerEndsTheProcessWithTheExceptionCode) {

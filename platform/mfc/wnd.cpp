@@ -1,11 +1,11 @@
 // CCmdTarget's map walk, CWnd's handle map, creation, subclassing, dispatch by handler
 // signature and the reflection of control notifications.
-#include "internal.h"
-
 #include <afxwin.h>
 
 #include <map>
+#include <mutex>
 #include <set>
+#include <vector>
 
 namespace {
 
@@ -22,9 +22,8 @@ HandleMaps& maps() {
 
 thread_local CWnd* t_creating = nullptr;
 thread_local std::vector<MSG> t_current;  // the messages AfxWndProc is inside, innermost last
-CDC* (*g_dcFromHandle)(HDC) = nullptr;
 
-CDC* dcFromHandle(WPARAM hdc) { return g_dcFromHandle ? g_dcFromHandle(reinterpret_cast<HDC>(hdc)) : nullptr; }
+CDC* dcFromHandle(WPARAM hdc) { return CDC::FromHandle(reinterpret_cast<HDC>(hdc)); }
 
 template <class F>
 F handlerAs(AFX_PMSG pfn) {
@@ -51,8 +50,6 @@ const AFX_MSGMAP_ENTRY* findMessageEntry(const AFX_MSGMAP* map, UINT message) {
 }
 
 }  // namespace
-
-void AfxSetDCFromHandle(CDC* (*fromHandle)(HDC)) { g_dcFromHandle = fromHandle; }
 
 // The CWnd that CreateEx is creating takes its window before the first message.
 void attachCreatingWindow(HWND hwnd) {
@@ -82,11 +79,10 @@ void finishNcDestroy(HWND hwnd) {
   wnd->PostNcDestroy();
 }
 
-namespace pf::user {
+namespace {
 
-void hookNewMfcWindow(HWND hwnd) { attachCreatingWindow(hwnd); }
-
-void forgetMfcWindow(HWND hwnd) {
+// A destroyed window leaves the handle map: its object, and any temporary one, let go of it.
+void forgetWindow(HWND hwnd) {
   HandleMaps& m = maps();
   std::lock_guard<std::mutex> lock(m.mutex);
   if (auto it = m.permanent.find(hwnd); it != m.permanent.end()) {
@@ -96,7 +92,19 @@ void forgetMfcWindow(HWND hwnd) {
   if (auto it = m.temporary.find(hwnd); it != m.temporary.end()) it->second->m_hWnd = nullptr;
 }
 
-}  // namespace pf::user
+// Every window of the process passes MFC's hook as it is created and as it goes.
+HHOOK g_windowHook = nullptr;
+
+LRESULT CALLBACK windowHook(int code, WPARAM wParam, LPARAM lParam) {
+  const HWND hwnd = reinterpret_cast<HWND>(wParam);
+  if (code == HCBT_CREATEWND) attachCreatingWindow(hwnd);
+  if (code == HCBT_DESTROYWND) forgetWindow(hwnd);
+  return CallNextHookEx(g_windowHook, code, wParam, lParam);
+}
+
+const bool g_windowHookSet = (g_windowHook = SetWindowsHookEx(WH_CBT, windowHook, nullptr, 0), true);
+
+}  // namespace
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) {
   CWnd* wnd = CWnd::FromHandlePermanent(hWnd);

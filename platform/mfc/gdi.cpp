@@ -2,8 +2,9 @@
 // the GDI object wrappers' creation helpers.
 #include <afxwin.h>
 
-#include "internal.h"
+#include "pf/gdi.h"
 
+#include <memory>
 #include <mutex>
 #include <unordered_map>
 
@@ -28,9 +29,6 @@ HandleMap<CDC>& dcMap() {
   static auto* m = new HandleMap<CDC>;
   return *m;
 }
-
-// Painting handlers of the window library get their CDC through the map here.
-const bool g_dcMapGiven = (AfxSetDCFromHandle(&CDC::FromHandle), true);
 
 std::unique_ptr<CGdiObject> wrapperFor(HGDIOBJ h) {
   switch (GetObjectType(h)) {
@@ -74,16 +72,15 @@ void forgetIn(HandleMap<Base>& map, HANDLE h) {
   detachAll(gone);
 }
 
-}  // namespace
-
-namespace pf::gdi {
-
+// Temporary wrappers go with their handle.
 void forgetTemporaryObjects(HANDLE h) {
   forgetIn(gdiMap(), h);
   forgetIn(dcMap(), h);
 }
 
-}  // namespace pf::gdi
+const bool g_handleGoneHeard = (pf::gdi::setHandleGoneListener(forgetTemporaryObjects), true);
+
+}  // namespace
 
 CGdiObject::~CGdiObject() { DeleteObject(); }
 
@@ -209,12 +206,7 @@ CBrush* PASCAL CDC::GetHalftoneBrush() {
 void CDC::FillSolidRect(LPCRECT lpRect, COLORREF clr) {
   if (!lpRect) return;
   ::SetBkColor(m_hDC, clr);
-  auto dc = pf::gdi::dcOf(m_hDC);
-  if (!dc || !dc->target()) return;
-  pf::gdi::Brush solid;
-  solid.log = LOGBRUSH{BS_SOLID, clr, 0};
-  const pf::gdi::RegionData area = pf::gdi::intersect(dc->clipOnTarget(), dc->toTarget(*lpRect));
-  pf::gdi::paintRegion(*dc, *dc->target(), area, &solid, PATCOPY);
+  pf::gdi::fillSolidRect(m_hDC, *lpRect, clr);
 }
 
 void CDC::FillSolidRect(int x, int y, int cx, int cy, COLORREF clr) {
