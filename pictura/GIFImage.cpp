@@ -95,10 +95,7 @@ bool CGIFImage::LoadFromMemroy(BYTE* pData, long lSize) {
     const enGIFBlockTypes kind = GetCurrentBlockType(info);
     if (kind == BLOCK_UNKNOWN || kind == BLOCK_TRAILER) return true;
     if (kind == BLOCK_CONTROLEXT) {
-      if (!fits(info, info.lCurrentPos, sizeof(tagGIFControlExt))) {
-        DestroyImage();
-        return false;
-      }
+      if (!fits(info, info.lCurrentPos, sizeof(tagGIFControlExt))) return true;
       const auto* control = reinterpret_cast<const tagGIFControlExt*>(pData + info.lCurrentPos);
       const DWORD delay = control->wDelayTime;
       const DWORD disposal = static_cast<DWORD>(GetPackedValue(control, GCX_DISPOSAL));
@@ -106,16 +103,16 @@ bool CGIFImage::LoadFromMemroy(BYTE* pData, long lSize) {
       long frameLength = sizeof(tagGIFControlExt);
       enGIFBlockTypes next = kind;
       do {
-        if (!SwitchNextBlock(info)) {
-          DestroyImage();
-          return false;
-        }
+        // Data that ends inside the chain stops the parse with the frames made so far.
+        if (!SwitchNextBlock(info)) return true;
         next = GetCurrentBlockType(info);
-        const long size = GetCurrentBlockSize(info);
-        if (next == BLOCK_UNKNOWN || next == BLOCK_TRAILER || size < 1) {
+        if (next == BLOCK_UNKNOWN && !fits(info, info.lCurrentPos, 2)) return true;
+        if (next == BLOCK_UNKNOWN || next == BLOCK_TRAILER) {
           DestroyImage();
           return false;
         }
+        const long size = GetCurrentBlockSize(info);
+        if (size < 1) return true;
         frameLength += size;
       } while (next != BLOCK_IMAGE && next != BLOCK_PLAINTEXT);
       if (next == BLOCK_IMAGE && !MakeFrame(info, frameStart, frameLength, delay, disposal)) return true;

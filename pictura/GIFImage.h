@@ -82,8 +82,9 @@ class CGIFImage {
   bool LoadFromFile(LPCTSTR pszFileName);
   // From the current resource module of the class library.
   bool LoadFromResource(LPCTSTR pszResourceName, LPCTSTR pszResourceType);
-  // False for a bad signature or a broken control-extension chain (the image stays empty);
-  // true with the frames made so far when the data ends or stops making sense.
+  // False for a bad signature or a control extension followed by a block that is not one
+  // (the image stays empty); true with the frames made so far when the data ends, is cut
+  // short or stops making sense.
   bool LoadFromMemroy(BYTE* pData, long lSize);
   void DestroyImage();
 
