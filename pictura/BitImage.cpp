@@ -11,10 +11,9 @@ CBitImage::~CBitImage() = default;
 
 ID2DInterface* CBitImage::DrawingEngine(HWND& hWnd) const {
   CWnd* current = CFlatdraw::GetCurrentWnd();
-  if (!current) return nullptr;
-  ID2DInterface* engine = CFlatdraw::GetFlatdraw();
+  if (!current || !m_szImageKey[0]) return nullptr;
   hWnd = current->GetSafeHwnd();
-  return engine;
+  return CFlatdraw::GetFlatdraw();
 }
 
 void CBitImage::ReleaseHeld() {

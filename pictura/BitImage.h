@@ -1,7 +1,8 @@
 // A bitmap from a module's resources, drawn with a colour key, constant alpha, both, tiled, or
 // turned into a window region. While a window is drawn through the accelerated engine (between
-// CFlatdraw::BeginDraw and EndDraw) it draws into that window through the engine; otherwise
-// with GDI into the DC given.
+// CFlatdraw::BeginDraw and EndDraw) it draws into that window through the engine; otherwise,
+// and when the engine was not handed the load (its name did not fit the engine's buffer), with
+// GDI into the DC given.
 #pragma once
 
 #include "BitImageDraw.h"
@@ -51,7 +52,8 @@ class CBitImage : public CImage {
   D2DCHAR m_szImageKey[D2D_BUFFER_CHARS];
 
  private:
-  // The engine and its current window while a window is drawn through it, else null.
+  // The engine and its current window while a window is drawn through it and the engine holds
+  // this bitmap, else null.
   ID2DInterface* DrawingEngine(HWND& hWnd) const;
   void ReleaseHeld();
 };

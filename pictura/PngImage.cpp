@@ -14,32 +14,32 @@ CPngImage::CPngImage() { std::memset(m_szImageKey, 0, sizeof(m_szImageKey)); }
 
 CPngImage::~CPngImage() { DestroyImage(); }
 
-ID2DInterface* CPngImage::DrawingEngine(HWND& hWnd) {
+ID2DInterface* CPngImage::HoldingEngine() const { return m_szImageKey[0] ? CFlatdraw::GetFlatdraw() : nullptr; }
+
+ID2DInterface* CPngImage::DrawingEngine(HWND& hWnd) const {
   CWnd* current = CFlatdraw::GetCurrentWnd();
   if (!current) return nullptr;
   hWnd = current->GetSafeHwnd();
-  return CFlatdraw::GetFlatdraw();
+  return HoldingEngine();
 }
 
 bool CPngImage::IsNull() {
-  if (ID2DInterface* engine = CFlatdraw::GetFlatdraw()) return engine->GetImageWidth(nullptr, m_szImageKey) == 0;
+  if (ID2DInterface* engine = HoldingEngine()) return engine->GetImageWidth(nullptr, m_szImageKey) == 0;
   return pictura::IsPictureNull(m_pImage);
 }
 
 int CPngImage::GetWidth() {
-  if (ID2DInterface* engine = CFlatdraw::GetFlatdraw()) return engine->GetImageWidth(nullptr, m_szImageKey);
+  if (ID2DInterface* engine = HoldingEngine()) return engine->GetImageWidth(nullptr, m_szImageKey);
   return IsNull() ? 0 : static_cast<int>(m_pImage->GetWidth());
 }
 
 int CPngImage::GetHeight() {
-  if (ID2DInterface* engine = CFlatdraw::GetFlatdraw()) return engine->GetImageHeight(nullptr, m_szImageKey);
+  if (ID2DInterface* engine = HoldingEngine()) return engine->GetImageHeight(nullptr, m_szImageKey);
   return IsNull() ? 0 : static_cast<int>(m_pImage->GetHeight());
 }
 
 bool CPngImage::DestroyImage() {
-  if (ID2DInterface* engine = CFlatdraw::GetFlatdraw(); engine && m_szImageKey[0]) {
-    engine->DestroyImage(nullptr, m_szImageKey);
-  }
+  if (ID2DInterface* engine = HoldingEngine()) engine->DestroyImage(nullptr, m_szImageKey);
   std::memset(m_szImageKey, 0, sizeof(m_szImageKey));
   delete m_pImage;
   m_pImage = nullptr;

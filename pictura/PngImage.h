@@ -1,7 +1,8 @@
 // A PNG picture (or any picture GDI+ reads from a file), loaded from a file or a module's "PNG"
 // resource and drawn with GDI+. While the accelerated engine is loaded the picture is loaded
 // into it too and sized by it, and while a window is drawn through it (between
-// CFlatdraw::BeginDraw and EndDraw) it is drawn into that window through the engine.
+// CFlatdraw::BeginDraw and EndDraw) it is drawn into that window through the engine. A picture
+// whose path or name does not fit the engine's buffer is left to GDI+ alone.
 #pragma once
 
 #include "ID2DInterface.h"
@@ -35,8 +36,10 @@ class CPngImage {
   D2DCHAR m_szImageKey[D2D_BUFFER_CHARS];
 
  private:
-  // The engine and its current window while a window is drawn through it, else null.
-  static ID2DInterface* DrawingEngine(HWND& hWnd);
+  // The engine when it holds this picture (it was handed the load), else null.
+  ID2DInterface* HoldingEngine() const;
+  // The holding engine and its current window while a window is drawn through it, else null.
+  ID2DInterface* DrawingEngine(HWND& hWnd) const;
   // Keeps the picture read, or destroys the image (the engine's copy too) when there is none.
   bool KeepPicture(Gdiplus::Image* pImage);
 };

@@ -77,10 +77,17 @@ TEST_F(Engine, NamesAndPathsTooLongForTheEngineSkipIt) {
   CPngImageEx bound;
   EXPECT_TRUE(bound.LoadImageA(window.wnd(), path.c_str()));  // read with GDI+ instead
   EXPECT_EQ(record.take(), Calls{});
+  EXPECT_EQ(picture.GetWidth(), 4);  // sized, and drawn, by GDI+
   EXPECT_EQ(bound.GetWidth(), 4);
-  tq::Canvas canvas(8, 8, bgr(kBackground));
+  tq::Canvas canvas(16, 16, bgr(kBackground));
   EXPECT_TRUE(bound.DrawImage(CDC::FromHandle(canvas.dc), 0, 0));
   EXPECT_EQ(canvas.at(0, 0) & 0xFFFFFF, 0xC86400u);
+  whileDrawing([&](CDC*) {
+    EXPECT_TRUE(picture.DrawImage(CDC::FromHandle(canvas.dc), 4, 4));
+    EXPECT_TRUE(bitmap.TransDrawImage(CDC::FromHandle(canvas.dc), 8, 8, kKey));
+  });
+  EXPECT_EQ(canvas.at(4, 4) & 0xFFFFFF, 0xC86400u);
+  EXPECT_EQ(canvas.at(8, 8) & 0xFFFFFF, 0xC80000u);
 }
 
 TEST_F(Engine, PicturesAreSizedByTheEngine) {
