@@ -5,6 +5,7 @@
 #include "PngImage.h"
 
 #include <benchmark/benchmark.h>
+#include <canvas.h>
 
 #include <chrono>
 #include <cstdio>
@@ -19,31 +20,9 @@ namespace {
 constexpr int kSize = 256;
 constexpr double kPixels = double(kSize) * kSize;
 constexpr COLORREF kKey = RGB(255, 0, 255);
+constexpr uint32_t kSurface = 0x00604020;  // what every draw goes over
 
 std::map<std::string, double> g_rates;  // pixels per second by benchmark
-
-// A 32-bit top-down DIB section in a memory DC.
-struct Surface {
-  HDC dc = nullptr;
-  HBITMAP bitmap = nullptr;
-  HGDIOBJ old = nullptr;
-  uint32_t* bits = nullptr;
-  Surface() {
-    BITMAPINFO bi{};
-    bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kSize, -kSize, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-    void* p = nullptr;
-    bitmap = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &p, nullptr, 0);
-    bits = static_cast<uint32_t*>(p);
-    dc = CreateCompatibleDC(nullptr);
-    old = SelectObject(dc, bitmap);
-    for (int i = 0; i < kSize * kSize; ++i) bits[i] = 0x00604020;
-  }
-  ~Surface() {
-    SelectObject(dc, old);
-    DeleteDC(dc);
-    DeleteObject(bitmap);
-  }
-};
 
 // The alpha of pixel i: every value, so blending takes its general path.
 uint32_t alphaOf(int i) { return static_cast<uint32_t>((i * 7) & 0xFF); }
@@ -83,7 +62,7 @@ void BM_Memcpy(benchmark::State& state) {
 BENCHMARK(BM_Memcpy);
 
 void BM_AlphaBlend(benchmark::State& state) {
-  Surface source, target;
+  tq::Canvas source(kSize, kSize), target(kSize, kSize, kSurface);
   for (int i = 0; i < kSize * kSize; ++i) {
     const uint32_t a = alphaOf(i);
     source.bits[i] = (a << 24) | ((0xC8 * a / 255) << 16) | ((0x64 * a / 255) << 8);
@@ -95,7 +74,7 @@ void BM_AlphaBlend(benchmark::State& state) {
 BENCHMARK(BM_AlphaBlend);
 
 void BM_PngDrawImage(benchmark::State& state) {
-  Surface target;
+  tq::Canvas target(kSize, kSize, kSurface);
   CPngImage picture;
   const std::string path = writeAlphaPng();
   if (!picture.LoadImageA(path.c_str())) {
@@ -109,7 +88,7 @@ void BM_PngDrawImage(benchmark::State& state) {
 BENCHMARK(BM_PngDrawImage);
 
 void BM_BitmapTransDrawImage(benchmark::State& state) {
-  Surface target;
+  tq::Canvas target(kSize, kSize, kSurface);
   CBitImage bitmap;
   bitmap.Create(kSize, kSize, 24);
   for (int y = 0; y < kSize; ++y) {
