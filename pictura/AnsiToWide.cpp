@@ -3,7 +3,7 @@
 #include <vector>
 
 std::wstring AnsiToWide(LPCSTR pszText) {
-  if (!pszText || !*pszText) return {};
+  if (IS_INTRESOURCE(pszText) || !*pszText) return {};
   const int units = MultiByteToWideChar(CP_ACP, 0, pszText, -1, nullptr, 0);
   if (units <= 0) return {};
   std::wstring wide(static_cast<size_t>(units), L'\0');
@@ -32,6 +32,7 @@ int putUtf16(wchar_t ch, D2DCHAR* out) {
 }  // namespace
 
 bool AnsiToWideBuffer(LPCSTR pszText, D2DCHAR* pszBuffer, bool bCutToFit) {
+  if (pszText && IS_INTRESOURCE(pszText)) return false;
   const std::wstring wide = AnsiToWide(pszText);
   const int room = D2D_BUFFER_CHARS - 1;
   int needed = 0;

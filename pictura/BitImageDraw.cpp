@@ -45,7 +45,8 @@ bool blendArea(const CImage& image, CDC* pDC, int x, int y, int cx, int cy, int 
   }
   image.BitBlt(source.GetDC(), 0, 0, a.cxRender, a.cyRender, a.nXImage, a.nYImage, SRCCOPY);
   source.ReleaseDC();
-  ::BitBlt(target.GetDC(), 0, 0, a.cxRender, a.cyRender, pDC->GetSafeHdc(), a.nXScreen, a.nYScreen, SRCCOPY);
+  HDC targetDC = target.GetDC();
+  ::BitBlt(targetDC, 0, 0, a.cxRender, a.cyRender, pDC->GetSafeHdc(), a.nXScreen, a.nYScreen, SRCCOPY);
 
   const float alpha = cbAlpha * (1.0f / 255.0f);
   const float rest = 1.0f - alpha;
@@ -58,7 +59,7 @@ bool blendArea(const CImage& image, CDC* pDC, int x, int y, int cx, int cy, int 
       to[3] = 0;
     }
   }
-  ::BitBlt(pDC->GetSafeHdc(), a.nXScreen, a.nYScreen, a.cxRender, a.cyRender, target.GetDC(), 0, 0, SRCCOPY);
+  ::BitBlt(pDC->GetSafeHdc(), a.nXScreen, a.nYScreen, a.cxRender, a.cyRender, targetDC, 0, 0, SRCCOPY);
   target.ReleaseDC();
   return true;
 }

@@ -101,6 +101,7 @@ TEST(WideText, AnsiTextsConvertWithTheirCharacters) {
   EXPECT_EQ(AnsiToWide("PNG"), L"PNG");
   EXPECT_EQ(AnsiToWide("宋体"), L"\u5B8B\u4F53");
   EXPECT_EQ(AnsiToWide(nullptr), L"");
+  EXPECT_EQ(AnsiToWide(MAKEINTRESOURCE(100)), L"");
 
   D2DCHAR buffer[D2D_BUFFER_CHARS] = {};
   EXPECT_TRUE(AnsiToWideBuffer("a宋体", buffer));
@@ -118,6 +119,7 @@ TEST(WideText, TextsLongerThanTheBufferAreRefusedOrCutOnACharacter) {
   D2DCHAR refused[D2D_BUFFER_CHARS] = {};
   EXPECT_FALSE(AnsiToWideBuffer((fits + "y").c_str(), refused));
   EXPECT_EQ(refused[0], 0);  // nothing written
+  EXPECT_FALSE(AnsiToWideBuffer(MAKEINTRESOURCE(100), refused));
 
   std::string chinese;
   for (int i = 0; i < 130; ++i) chinese += "宋";

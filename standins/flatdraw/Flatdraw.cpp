@@ -77,15 +77,16 @@ class WindowDC {
 
 // Blends cx × cy pixels of a 32-bit source over the window at (x, y): pixels of the key colour
 // are skipped, the others mixed with the constant alpha.
-bool blendInto(HWND hWnd, const CImage& source, int x, int y, int cx, int cy, const COLORREF* pKey, BYTE cbAlpha) {
+bool blendInto(HWND hWnd, CImage& source, int x, int y, int cx, int cy, const COLORREF* pKey, BYTE cbAlpha) {
   WindowDC dc(hWnd);
   CImage target;
   if (!dc.get() || cx <= 0 || cy <= 0 || !target.Create(cx, cy, 32)) return false;
-  BitBlt(target.GetDC(), 0, 0, cx, cy, dc.get(), x, y, SRCCOPY);
+  HDC targetDC = target.GetDC();
+  BitBlt(targetDC, 0, 0, cx, cy, dc.get(), x, y, SRCCOPY);
   const float alpha = cbAlpha * (1.0f / 255.0f);
   const float rest = 1.0f - alpha;
   for (int row = 0; row < cy; ++row) {
-    const auto* from = static_cast<const BYTE*>(const_cast<CImage&>(source).GetPixelAddress(0, row));
+    const auto* from = static_cast<const BYTE*>(source.GetPixelAddress(0, row));
     auto* to = static_cast<BYTE*>(target.GetPixelAddress(0, row));
     for (int col = 0; col < cx; ++col, from += 4, to += 4) {
       if (pKey && from[0] == GetBValue(*pKey) && from[1] == GetGValue(*pKey) && from[2] == GetRValue(*pKey)) continue;
@@ -93,7 +94,7 @@ bool blendInto(HWND hWnd, const CImage& source, int x, int y, int cx, int cy, co
       to[3] = 0;
     }
   }
-  BitBlt(dc.get(), x, y, cx, cy, target.GetDC(), 0, 0, SRCCOPY);
+  BitBlt(dc.get(), x, y, cx, cy, targetDC, 0, 0, SRCCOPY);
   target.ReleaseDC();
   return true;
 }

@@ -65,6 +65,9 @@ TEST_F(Engine, NamesAndPathsTooLongForTheEngineSkipIt) {
   CBitImage bitmap;
   bitmap.LoadFromResource(programModule(), kLongName.c_str());
   EXPECT_EQ(bitmap.GetWidth(), 8);
+  CBitImage numbered;
+  numbered.LoadFromResource(programModule(), MAKEINTRESOURCE(101));  // a number in the name form
+  EXPECT_EQ(numbered.GetWidth(), 10);
   const std::string path = std::string(std::getenv("TQ_TEST_HOME")) + "/" + std::string(130, 'p') + ".png";
   {
     HRSRC resource = FindResource(programModule(), "ALPHA_PNG", "PNG");
