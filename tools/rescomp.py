@@ -8,7 +8,7 @@ import sys
 from pathlib import Path
 
 NUMBERED_TYPES = {"CURSOR": 1, "BITMAP": 2, "ICON": 3, "DIALOG": 5, "STRING": 6, "RCDATA": 10}
-NAMED_TYPES = {"PNG", "WAVE"}
+NAMED_TYPES = {"PNG", "WAVE", "GIF"}
 
 
 def key(value):

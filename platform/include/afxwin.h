@@ -4,3 +4,4 @@
 #include "mfc/app.h"
 #include "mfc/gdi.h"
 #include "mfc/image.h"
+#include "mfc/extension.h"

@@ -206,12 +206,15 @@ HMODULE WINAPI LoadLibraryA(LPCSTR lpLibFileName) {
   if (host.empty()) return nullptr;
   std::string real = pf::realHostPath(host);
   if (pf::isProgramFile(real)) return pf::programModule();
+  // A library that looks up its own handle while it loads (its DllMain) is registered by then;
+  // that registration's one use is this load's.
+  const bool registeredBefore = pf::registeredModule(real) != nullptr;
   void* library = dlopen(real.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (!library) {
     SetLastError(pf::isElfFile(real) ? ERROR_MOD_NOT_FOUND : ERROR_BAD_EXE_FORMAT);
     return nullptr;
   }
-  return pf::registerLibrary(real, library, true);
+  return pf::registerLibrary(real, library, registeredBefore);
 }
 
 HMODULE WINAPI LoadLibraryExA(LPCSTR lpLibFileName, HANDLE hFile, DWORD dwFlags) {
