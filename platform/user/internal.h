@@ -241,7 +241,10 @@ void socketConnecting(int fd);  // a non-blocking connect is under way
 void socketListening(int fd);
 void inheritWatch(int listener, int accepted);  // an accepted socket reports as its listener
 void unwatchSocket(int fd);
-void rearmSocket(int fd, long events);  // the caller read, accepted or hit a full send buffer
+void rearmSocket(int fd, long events);  // the caller accepted or hit a full send buffer
+// The caller read: with data still waiting the next FD_READ is posted at once, as Windows does;
+// otherwise the service thread watches for more data or the close.
+void socketRead(int fd);
 int wsaErrorFromErrno(int error);
 
 }  // namespace pf::user

@@ -263,6 +263,24 @@ void rearmSocket(int fd, long events) {
   wakeIoThread();
 }
 
+void socketRead(int fd) {
+  Watches& s = watches();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.watches.find(fd);
+    if (it == s.watches.end() || it->second.finished) return;
+    Watch& w = it->second;
+    if (w.readArmed) return;  // the service thread watches already
+    char probe = 0;
+    if (w.active && !w.listening && (w.events & kFdRead) && ::recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
+      postSocketEvent(fd, w, kFdRead, 0);
+      return;
+    }
+    w.readArmed = true;
+  }
+  wakeIoThread();
+}
+
 }  // namespace pf::user
 
 namespace pf {
