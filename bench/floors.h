@@ -1,6 +1,7 @@
-// Benchmarks beside their floors. Every benchmark runs three times on wall time and reports its
-// medians; each figure's rate (items per second, or a named counter) is then printed as a share
-// of its floor's rate from the same run.
+// Benchmarks beside their floors. Every benchmark runs three times on wall time, the runs of
+// all benchmarks interleaved so that a busy moment of the machine does not fall on one side
+// only, and reports its medians; each figure's rate (items per second, or a named counter) is
+// then printed as a share of its floor's rate from the same run.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -50,11 +51,12 @@ class FloorReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::map<std::string, double>> medians_;
 };
 
-// Runs every registered benchmark three times (medians reported) and prints the ratios.
+// Runs every registered benchmark three times, interleaved (medians reported), and prints the ratios.
 inline int RunWithFloors(int argc, char** argv, const std::vector<FloorPair>& pairs) {
   std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=3", aggregates = "--benchmark_report_aggregates_only=true";
-  args.insert(args.begin() + 1, {repetitions.data(), aggregates.data()});
+  std::string repetitions = "--benchmark_repetitions=3", aggregates = "--benchmark_report_aggregates_only=true",
+              interleaved = "--benchmark_enable_random_interleaving=true";
+  args.insert(args.begin() + 1, {repetitions.data(), aggregates.data(), interleaved.data()});
   int count = static_cast<int>(args.size());
   benchmark::Initialize(&count, args.data());
   FloorReporter reporter;

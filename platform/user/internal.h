@@ -156,6 +156,7 @@ struct ThreadQueue {
   HWND active = nullptr;
   HWND capture = nullptr;
   UINT_PTR nextThreadTimer = 0;
+  int answerWakeFd = -1;  // while the thread waits on its own connection for an answer
   bool hasInput(uint64_t now, UINT mask) const;
   uint64_t msUntilTimer(uint64_t now) const;
 };
