@@ -53,6 +53,17 @@ pixman_image_t* pixmanOf(const Surface& s, int w, int h) {
   return pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, s.bits, w * 4);
 }
 
+// Composites the whole destination over and over, then lets both images go.
+void compositeRepeatedly(benchmark::State& state, pixman_op_t op, pixman_image_t* from, pixman_image_t* to) {
+  for (auto _ : state) {
+    pixman_image_composite32(op, from, nullptr, to, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    benchmark::ClobberMemory();
+  }
+  pixman_image_unref(from);
+  pixman_image_unref(to);
+  countPixels(state);
+}
+
 void BM_Memcpy(benchmark::State& state) {
   std::vector<uint32_t> from(size_t(kWidth) * kHeight, 0x11223344), to(size_t(kWidth) * kHeight);
   for (auto _ : state) {
@@ -87,15 +98,7 @@ BENCHMARK(BM_AlphaBlend)->UseRealTime();
 
 void BM_PixmanOver(benchmark::State& state) {
   Surface src(kWidth, kHeight, 1), dst(kWidth, kHeight, 2);
-  pixman_image_t* from = pixmanOf(src, kWidth, kHeight);
-  pixman_image_t* to = pixmanOf(dst, kWidth, kHeight);
-  for (auto _ : state) {
-    pixman_image_composite32(PIXMAN_OP_OVER, from, nullptr, to, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
-    benchmark::ClobberMemory();
-  }
-  pixman_image_unref(from);
-  pixman_image_unref(to);
-  countPixels(state);
+  compositeRepeatedly(state, PIXMAN_OP_OVER, pixmanOf(src, kWidth, kHeight), pixmanOf(dst, kWidth, kHeight));
 }
 BENCHMARK(BM_PixmanOver)->UseRealTime();
 
@@ -127,7 +130,6 @@ BENCHMARK(BM_StretchBltHalftoneShrink)->UseRealTime();
 void BM_PixmanBoxShrink(benchmark::State& state) {
   Surface src(2 * kWidth, 2 * kHeight, 1), dst(kWidth, kHeight, 2);
   pixman_image_t* from = pixmanOf(src, 2 * kWidth, 2 * kHeight);
-  pixman_image_t* to = pixmanOf(dst, kWidth, kHeight);
   pixman_transform_t scale;
   pixman_transform_init_scale(&scale, pixman_double_to_fixed(2), pixman_double_to_fixed(2));
   pixman_image_set_transform(from, &scale);
@@ -137,13 +139,7 @@ void BM_PixmanBoxShrink(benchmark::State& state) {
       PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 0, 0);
   pixman_image_set_filter(from, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, count);
   free(params);
-  for (auto _ : state) {
-    pixman_image_composite32(PIXMAN_OP_SRC, from, nullptr, to, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
-    benchmark::ClobberMemory();
-  }
-  pixman_image_unref(from);
-  pixman_image_unref(to);
-  countPixels(state);
+  compositeRepeatedly(state, PIXMAN_OP_SRC, from, pixmanOf(dst, kWidth, kHeight));
 }
 BENCHMARK(BM_PixmanBoxShrink)->UseRealTime();
 

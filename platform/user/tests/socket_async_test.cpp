@@ -101,6 +101,16 @@ class Sockets : public ::testing::Test {
     return g_events.size() >= count;
   }
 
+  // A client connected to a listener (its FD_CONNECT and FD_WRITE taken), and the accepted peer.
+  void connectedPair(SOCKET* server, SOCKET* client, SOCKET* peer) {
+    USHORT port = 0;
+    *server = listener(&port);
+    *client = asyncConnect(port);
+    ASSERT_TRUE(pumpForEvents(2));
+    *peer = accept(*server, nullptr, nullptr);
+    ASSERT_NE(*peer, INVALID_SOCKET);
+  }
+
   std::vector<WORD> events() const {
     std::vector<WORD> out;
     for (const auto& e : g_events) out.push_back(e.event);
@@ -141,12 +151,8 @@ TEST_F(Sockets, ConnectWriteReadAndCloseArriveAsMessages) {
 // A read that leaves data behind brings the next FD_READ at once; the read that empties the
 // socket brings none until more data comes.
 TEST_F(Sockets, ReadsThatLeaveDataBringTheNextReadNotification) {
-  USHORT port = 0;
-  SOCKET server = listener(&port);
-  SOCKET client = asyncConnect(port);
-  ASSERT_TRUE(pumpForEvents(2));
-  SOCKET peer = accept(server, nullptr, nullptr);
-  ASSERT_NE(peer, INVALID_SOCKET);
+  SOCKET server = INVALID_SOCKET, client = INVALID_SOCKET, peer = INVALID_SOCKET;
+  ASSERT_NO_FATAL_FAILURE(connectedPair(&server, &client, &peer));
   g_readSize = 3;
   ASSERT_EQ(send(peer, "0123456789", 10, 0), 10);
   ASSERT_TRUE(pumpForEvents(6));
@@ -168,12 +174,8 @@ TEST_F(Sockets, ReadsThatLeaveDataBringTheNextReadNotification) {
 // A socket closed while its FD_READ waits in the queue: the notification already posted still
 // arrives and its read fails; nothing more comes for that number.
 TEST_F(Sockets, ASocketClosedWithItsNotificationPendingGetsNoMore) {
-  USHORT port = 0;
-  SOCKET server = listener(&port);
-  SOCKET client = asyncConnect(port);
-  ASSERT_TRUE(pumpForEvents(2));
-  SOCKET peer = accept(server, nullptr, nullptr);
-  ASSERT_NE(peer, INVALID_SOCKET);
+  SOCKET server = INVALID_SOCKET, client = INVALID_SOCKET, peer = INVALID_SOCKET;
+  ASSERT_NO_FATAL_FAILURE(connectedPair(&server, &client, &peer));
   g_readSize = 2;
   ASSERT_EQ(send(peer, "abcdef", 6, 0), 6);
   MSG first{};
