@@ -350,13 +350,13 @@ void ioLoop() {
   Session& s = session();
   std::vector<pollfd> fds;
   std::vector<std::shared_ptr<Connection>> conns;
-  WatchPoll watched;
+  constexpr size_t kFirstConnection = 3;
   for (;;) {
     fds.clear();
     conns.clear();
     fds.push_back({s.wakeFd, POLLIN, 0});
     fds.push_back({s.listenFd, POLLIN, 0});
-    int timeout = -1;
+    fds.push_back({watchedSocketsFd(), POLLIN, 0});
     {
       std::lock_guard<std::mutex> lock(s.mutex);
       for (auto& [fd, c] : s.connections) {
@@ -364,17 +364,16 @@ void ioLoop() {
         conns.push_back(c);
       }
     }
-    addWatchesToPoll(fds, watched, timeout);
-    int n = ::poll(fds.data(), fds.size(), timeout);
+    int n = ::poll(fds.data(), fds.size(), watchPollTimeout());
     if (n < 0 && errno != EINTR) continue;
     if (fds[0].revents & POLLIN) {
       uint64_t drained = 0;
       (void)!::read(s.wakeFd, &drained, sizeof(drained));
     }
     if (fds[1].revents & POLLIN) acceptConnections(s.listenFd);
-    for (size_t i = 2; i < watched.start; ++i)
-      if (fds[i].revents) readConnection(conns[i - 2]);
-    serveWatchPoll(fds, watched);
+    for (size_t i = kFirstConnection; i < fds.size(); ++i)
+      if (fds[i].revents) readConnection(conns[i - kFirstConnection]);
+    serveWatchedSockets();
   }
 }
 
