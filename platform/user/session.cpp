@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <thread>
 
 #include <fcntl.h>
@@ -504,16 +505,19 @@ std::shared_ptr<Connection> connectTo(DWORD pid) {
 }
 
 // A thread's own connections to the processes it asks: the thread writes a request and reads
-// the answer itself, so no other thread stands between them. A connection whose answer did not
-// come in time is dropped, so a late answer is never taken for the next.
+// the answer itself, so no other thread stands between them. Answers read while a nested
+// request waited are kept for the request they answer; an answer that comes after its request
+// gave up is dropped.
 struct OwnConnections {
   DWORD pid = currentProcessId();  // a forked child starts afresh rather than share its parent's
   std::map<DWORD, std::shared_ptr<Connection>> byProcess;
   int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);  // messages sent to the thread meanwhile
   uint64_t nextRequest = 1;
+  std::map<uint64_t, Reply> answered;
+  std::set<uint64_t> abandoned;
   ~OwnConnections() { closeAll(); }
   void closeAll() {
-    for (auto& [peer, c] : byProcess) ::close(c->fd);
+    for (auto& [peer, c] : byProcess) close(*c);
     byProcess.clear();
     if (wakeFd >= 0) ::close(wakeFd);
     wakeFd = -1;
@@ -536,8 +540,14 @@ struct OwnConnections {
   void drop(DWORD peer) {
     auto it = byProcess.find(peer);
     if (it == byProcess.end()) return;
-    ::close(it->second->fd);
+    close(*it->second);
     byProcess.erase(it);
+  }
+  // A request further out may still hold the connection: it sees it closed, never a descriptor
+  // number given to something else since.
+  static void close(Connection& c) {
+    ::close(c.fd);
+    c.closed = true;
   }
 };
 
@@ -546,9 +556,9 @@ OwnConnections& ownConnections() {
   return own;
 }
 
-// Reads what arrived on an own connection; the answer to `id` when it is complete. False when
-// the connection ended or broke.
-bool readAnswer(Connection& c, uint64_t id, Reply& answer) {
+// Reads what arrived on an own connection and keeps each complete answer. False when the
+// connection ended or broke.
+bool readAnswers(Connection& c, OwnConnections& own) {
   char buffer[65536];
   for (;;) {
     ssize_t n = ::recv(c.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
@@ -566,9 +576,10 @@ bool readAnswer(Connection& c, uint64_t id, Reply& answer) {
     if (head.kind != kReply || head.bodySize < sizeof(ReplyBody) || head.bodySize > kMaxFrameBody) return false;
     if (c.input.size() < sizeof(head) + head.bodySize) return true;
     const char* body = c.input.data() + sizeof(head);
-    if (head.requestId == id) {
+    if (!own.abandoned.erase(head.requestId)) {
       ReplyBody r{};
       std::memcpy(&r, body, sizeof(r));
+      Reply& answer = own.answered[head.requestId];
       answer.payload.assign(body + sizeof(r), body + head.bodySize);
       answer.result = static_cast<LRESULT>(r.result);
       answer.error = r.ok ? 0 : (r.error ? r.error : ERROR_INVALID_WINDOW_HANDLE);
@@ -591,10 +602,15 @@ std::shared_ptr<Reply> request(DWORD pid, Kind kind, const std::vector<char>& bo
     own.drop(pid);
     return nullptr;
   }
-  auto reply = std::make_shared<Reply>();
   auto q = currentQueue();
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
+    if (auto answer = own.answered.find(id); answer != own.answered.end()) {
+      auto reply = std::make_shared<Reply>(std::move(answer->second));
+      own.answered.erase(answer);
+      return reply;
+    }
+    if (c->closed) return std::make_shared<Reply>(Reply{true, 0, ERROR_INVALID_WINDOW_HANDLE, {}});
     std::shared_ptr<SentMessage> next;
     {
       std::lock_guard<std::mutex> lock(waitMutex());
@@ -625,15 +641,12 @@ std::shared_ptr<Reply> request(DWORD pid, Kind kind, const std::vector<char>& bo
       uint64_t drained = 0;
       (void)!::read(own.wakeFd, &drained, sizeof(drained));
     }
-    if (fds[0].revents) {
-      if (!readAnswer(*c, id, *reply)) {
-        own.drop(pid);
-        return std::make_shared<Reply>(Reply{true, 0, ERROR_INVALID_WINDOW_HANDLE, {}});
-      }
-      if (reply->done) return reply;
-    }
-    if (ready == 0 && wait == 0) {
+    if (fds[0].revents && !readAnswers(*c, own)) {
       own.drop(pid);
+      return std::make_shared<Reply>(Reply{true, 0, ERROR_INVALID_WINDOW_HANDLE, {}});
+    }
+    if (ready == 0 && wait == 0 && !own.answered.count(id)) {
+      own.abandoned.insert(id);
       return std::make_shared<Reply>(Reply{true, 0, ERROR_TIMEOUT, {}});
     }
   }
