@@ -103,17 +103,33 @@ CClientUserItem* TakeUserItem(CClientUserItemArray& SparePool) {
 //////////////////////////////////////////////////////////////////////////////////////////////////
 // Index of active items
 
+void CUserItemIndex::Insert(DWORD dwKey, CClientUserItem* pUserItem) {
+  tagKeyItems& Items = m_Items[dwKey];
+  if (Items.pFirst == nullptr)
+    Items.pFirst = pUserItem;
+  else
+    Items.Others.push_back(pUserItem);
+}
+
 void CUserItemIndex::Remove(DWORD dwKey, CClientUserItem* pUserItem) {
   auto it = m_Items.find(dwKey);
   if (it == m_Items.end()) return;
-  std::vector<CClientUserItem*>& Items = it->second;
-  Items.erase(std::remove(Items.begin(), Items.end(), pUserItem), Items.end());
-  if (Items.empty()) m_Items.erase(it);
+  tagKeyItems& Items = it->second;
+  if (Items.pFirst == pUserItem) {
+    if (Items.Others.empty()) {
+      m_Items.erase(it);
+      return;
+    }
+    Items.pFirst = Items.Others.front();
+    Items.Others.erase(Items.Others.begin());
+    return;
+  }
+  Items.Others.erase(std::remove(Items.Others.begin(), Items.Others.end(), pUserItem), Items.Others.end());
 }
 
 CClientUserItem* CUserItemIndex::First(DWORD dwKey) const {
   auto it = m_Items.find(dwKey);
-  return it == m_Items.end() ? nullptr : it->second.front();
+  return it == m_Items.end() ? nullptr : it->second.pFirst;
 }
 
 //////////////////////////////////////////////////////////////////////////////////////////////////

@@ -17,13 +17,18 @@ typedef CTQArray<CClientUserItem*> CClientUserItemArray;
 // arrived with: no one changes an active user's IDs.
 class CUserItemIndex {
  public:
-  void Insert(DWORD dwKey, CClientUserItem* pUserItem) { m_Items[dwKey].push_back(pUserItem); }
+  void Insert(DWORD dwKey, CClientUserItem* pUserItem);
   void Remove(DWORD dwKey, CClientUserItem* pUserItem);
   CClientUserItem* First(DWORD dwKey) const;
-  void Clear() { m_Items.clear(); }
 
  private:
-  std::unordered_map<DWORD, std::vector<CClientUserItem*>> m_Items;
+  // The first item sits in the map's own node, so a search reads no further; keys shared by
+  // several users keep the rest in order behind it.
+  struct tagKeyItems {
+    CClientUserItem* pFirst = nullptr;
+    std::vector<CClientUserItem*> Others;
+  };
+  std::unordered_map<DWORD, tagKeyItems> m_Items;
 };
 
 class CPlazaUserManager : public IPlazaUserManager {
