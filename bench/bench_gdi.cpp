@@ -1,8 +1,11 @@
-// Block transfers of a 1024×768 32-bit image in megapixels per second, beside memcpy of the
-// same bytes: the memory floor every copy is measured against; and GBK glyphs drawn per second.
+// Block transfers of a 1024×768 32-bit image in pixels per second beside their floors: memcpy
+// of the same bytes for BitBlt, pixman's OVER composite of the same premultiplied pixels for
+// AlphaBlend, pixman's box-filtered shrink for the halftone shrink; and GBK glyphs per second.
 #include <windows.h>
 
-#include <benchmark/benchmark.h>
+#include "floors.h"
+
+#include <pixman.h>
 
 #include <cstring>
 #include <vector>
@@ -39,11 +42,26 @@ struct Surface {
   }
 };
 
+// Pixels per second of the destination, as items.
 void countPixels(benchmark::State& state) {
-  // Shown as pixels per second: 1M/s is one megapixel per second.
-  state.counters["pixels"] =
-      benchmark::Counter(double(kWidth) * kHeight * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetItemsProcessed(int64_t(state.iterations()) * kWidth * kHeight);
   state.SetBytesProcessed(int64_t(state.iterations()) * kWidth * kHeight * 4);
+}
+
+// A surface's pixels as a pixman image (premultiplied ARGB, the same bytes).
+pixman_image_t* pixmanOf(const Surface& s, int w, int h) {
+  return pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, s.bits, w * 4);
+}
+
+// Composites the whole destination over and over, then lets both images go.
+void compositeRepeatedly(benchmark::State& state, pixman_op_t op, pixman_image_t* from, pixman_image_t* to) {
+  for (auto _ : state) {
+    pixman_image_composite32(op, from, nullptr, to, 0, 0, 0, 0, 0, 0, kWidth, kHeight);
+    benchmark::ClobberMemory();
+  }
+  pixman_image_unref(from);
+  pixman_image_unref(to);
+  countPixels(state);
 }
 
 void BM_Memcpy(benchmark::State& state) {
@@ -55,7 +73,7 @@ void BM_Memcpy(benchmark::State& state) {
   }
   countPixels(state);
 }
-BENCHMARK(BM_Memcpy);
+BENCHMARK(BM_Memcpy)->UseRealTime();
 
 void BM_BitBlt(benchmark::State& state) {
   Surface src(kWidth, kHeight, 1), dst(kWidth, kHeight, 2);
@@ -65,7 +83,7 @@ void BM_BitBlt(benchmark::State& state) {
   }
   countPixels(state);
 }
-BENCHMARK(BM_BitBlt);
+BENCHMARK(BM_BitBlt)->UseRealTime();
 
 void BM_AlphaBlend(benchmark::State& state) {
   Surface src(kWidth, kHeight, 1), dst(kWidth, kHeight, 2);
@@ -76,7 +94,13 @@ void BM_AlphaBlend(benchmark::State& state) {
   }
   countPixels(state);
 }
-BENCHMARK(BM_AlphaBlend);
+BENCHMARK(BM_AlphaBlend)->UseRealTime();
+
+void BM_PixmanOver(benchmark::State& state) {
+  Surface src(kWidth, kHeight, 1), dst(kWidth, kHeight, 2);
+  compositeRepeatedly(state, PIXMAN_OP_OVER, pixmanOf(src, kWidth, kHeight), pixmanOf(dst, kWidth, kHeight));
+}
+BENCHMARK(BM_PixmanOver)->UseRealTime();
 
 // From 800×600 up to 1024×768, in the given stretch mode.
 void BM_StretchBlt(benchmark::State& state) {
@@ -88,7 +112,7 @@ void BM_StretchBlt(benchmark::State& state) {
   }
   countPixels(state);
 }
-BENCHMARK(BM_StretchBlt)->Arg(COLORONCOLOR)->Arg(HALFTONE);
+BENCHMARK(BM_StretchBlt)->Arg(COLORONCOLOR)->Arg(HALFTONE)->UseRealTime();
 
 // Down from 2048×1536 to 1024×768, where halftoning averages four pixels into one.
 void BM_StretchBltHalftoneShrink(benchmark::State& state) {
@@ -100,7 +124,24 @@ void BM_StretchBltHalftoneShrink(benchmark::State& state) {
   }
   countPixels(state);
 }
-BENCHMARK(BM_StretchBltHalftoneShrink);
+BENCHMARK(BM_StretchBltHalftoneShrink)->UseRealTime();
+
+// The same shrink by pixman: a box of two source pixels each way under every destination pixel.
+void BM_PixmanBoxShrink(benchmark::State& state) {
+  Surface src(2 * kWidth, 2 * kHeight, 1), dst(kWidth, kHeight, 2);
+  pixman_image_t* from = pixmanOf(src, 2 * kWidth, 2 * kHeight);
+  pixman_transform_t scale;
+  pixman_transform_init_scale(&scale, pixman_double_to_fixed(2), pixman_double_to_fixed(2));
+  pixman_image_set_transform(from, &scale);
+  int count = 0;
+  pixman_fixed_t* params = pixman_filter_create_separable_convolution(
+      &count, pixman_double_to_fixed(2), pixman_double_to_fixed(2), PIXMAN_KERNEL_IMPULSE, PIXMAN_KERNEL_IMPULSE,
+      PIXMAN_KERNEL_BOX, PIXMAN_KERNEL_BOX, 0, 0);
+  pixman_image_set_filter(from, PIXMAN_FILTER_SEPARABLE_CONVOLUTION, params, count);
+  free(params);
+  compositeRepeatedly(state, PIXMAN_OP_SRC, from, pixmanOf(dst, kWidth, kHeight));
+}
+BENCHMARK(BM_PixmanBoxShrink)->UseRealTime();
 
 // A line of 40 hanzi in 宋体 at 12 pixels (the bitmap strikes) and at 16 pixels (anti-aliased
 // outlines), drawn over and over; glyphs come from the font's cache after the first line.
@@ -118,12 +159,18 @@ void BM_TextOutGbk(benchmark::State& state) {
     y = (y + 17) % (kHeight - 20);
     benchmark::ClobberMemory();
   }
-  state.counters["glyphs"] = benchmark::Counter(double(bytes / 2) * double(state.iterations()), benchmark::Counter::kIsRate);
+  state.SetItemsProcessed(int64_t(bytes / 2) * int64_t(state.iterations()));
   SelectObject(dst.dc, old);
   DeleteObject(font);
 }
-BENCHMARK(BM_TextOutGbk)->Arg(12)->Arg(16);
+BENCHMARK(BM_TextOutGbk)->Arg(12)->Arg(16)->UseRealTime();
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  return tqbench::RunWithFloors(argc, argv,
+                                {{"BitBlt pixels", "BM_BitBlt/real_time", "BM_Memcpy/real_time"},
+                                 {"AlphaBlend pixels", "BM_AlphaBlend/real_time", "BM_PixmanOver/real_time"},
+                                 {"halftone shrink pixels", "BM_StretchBltHalftoneShrink/real_time",
+                                  "BM_PixmanBoxShrink/real_time"}});
+}

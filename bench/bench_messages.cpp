@@ -1,16 +1,17 @@
-// Window messages against their floor: a cross-process SendMessage carrying 1 KiB of
-// WM_COPYDATA beside a bare Unix-socket ping-pong of 1 KiB between two processes, and posted
-// messages within a process beside a Unix-socket ping-pong of one MSG between two threads.
-// The ratios (message rate / floor rate) are printed at the end.
+// Window messages against their floors, on wall time: a cross-process SendMessage carrying 1 KiB
+// of WM_COPYDATA beside a Unix-socket exchange between two processes that sends 1 KiB and
+// answers 16 bytes; and a posted message to a window of another thread, answered by a posted
+// message, beside a wake-up of another thread answered by a wake-up. Medians and ratios.
 #include <windows.h>
 
-#include <benchmark/benchmark.h>
+#include "floors.h"
 
-#include <chrono>
+#include <algorithm>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -26,8 +27,8 @@ extern char** environ;
 namespace {
 
 constexpr size_t kPayload = 1024;
+constexpr size_t kAnswer = 16;  // what a WM_COPYDATA reply carries back: the result and its frame
 constexpr const char* kPeerClass = "TqBenchPeer";
-std::map<std::string, double> g_rates;  // round trips or messages per second, last run of each
 
 LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg == WM_COPYDATA) return static_cast<LRESULT>(reinterpret_cast<COPYDATASTRUCT*>(lParam)->cbData);
@@ -75,15 +76,6 @@ struct Peer {
   }
 };
 
-template <class F>
-void timed(benchmark::State& state, const char* name, F&& step) {
-  auto start = std::chrono::steady_clock::now();
-  for (auto _ : state) step();
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  state.SetItemsProcessed(state.iterations());
-  if (seconds > 0) g_rates[name] = static_cast<double>(state.iterations()) / seconds;
-}
-
 void BM_CrossProcessSendCopyData1K(benchmark::State& state) {
   static Peer peer;
   if (!peer.hwnd) {
@@ -92,39 +84,40 @@ void BM_CrossProcessSendCopyData1K(benchmark::State& state) {
   }
   std::vector<char> payload(kPayload, 'x');
   COPYDATASTRUCT cds{1, static_cast<DWORD>(payload.size()), payload.data()};
-  timed(state, "copydata", [&] {
+  for (auto _ : state) {
     LRESULT r = SendMessage(peer.hwnd, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds));
     benchmark::DoNotOptimize(r);
-  });
-}
-BENCHMARK(BM_CrossProcessSendCopyData1K);
-
-// Echoes fixed-size blocks until the other end closes.
-void echo(int fd, size_t size) {
-  std::vector<char> buffer(size);
-  for (;;) {
-    size_t got = 0;
-    while (got < size) {
-      ssize_t n = read(fd, buffer.data() + got, size - got);
-      if (n <= 0) return;
-      got += static_cast<size_t>(n);
-    }
-    if (write(fd, buffer.data(), size) != static_cast<ssize_t>(size)) return;
   }
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CrossProcessSendCopyData1K)->UseRealTime();
+
+bool sendAll(int fd, const char* data, size_t size) {
+  for (size_t sent = 0; sent < size;) {
+    ssize_t n = write(fd, data + sent, size - sent);
+    if (n <= 0) return false;
+    sent += static_cast<size_t>(n);
+  }
+  return true;
 }
 
-bool roundTrip(int fd, std::vector<char>& buffer) {
-  if (write(fd, buffer.data(), buffer.size()) != static_cast<ssize_t>(buffer.size())) return false;
-  size_t got = 0;
-  while (got < buffer.size()) {
-    ssize_t n = read(fd, buffer.data() + got, buffer.size() - got);
+bool receiveAll(int fd, char* data, size_t size) {
+  for (size_t got = 0; got < size;) {
+    ssize_t n = read(fd, data + got, size - got);
     if (n <= 0) return false;
     got += static_cast<size_t>(n);
   }
   return true;
 }
 
-void BM_UnixSocketPingPong1KBetweenProcesses(benchmark::State& state) {
+// Answers every block of `request` bytes with `answer` bytes until the other end closes.
+void answer(int fd, size_t request, size_t answer) {
+  std::vector<char> buffer(std::max(request, answer));
+  while (receiveAll(fd, buffer.data(), request) && sendAll(fd, buffer.data(), answer)) {
+  }
+}
+
+void BM_UnixSocketFloorBetweenProcesses(benchmark::State& state) {
   int pair[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
     state.SkipWithError("no socket pair");
@@ -133,55 +126,101 @@ void BM_UnixSocketPingPong1KBetweenProcesses(benchmark::State& state) {
   pid_t child = fork();
   if (child == 0) {
     close(pair[0]);
-    echo(pair[1], kPayload);
+    answer(pair[1], kPayload, kAnswer);
     _exit(0);
   }
   close(pair[1]);
   std::vector<char> buffer(kPayload, 'y');
-  timed(state, "copydata floor", [&] { benchmark::DoNotOptimize(roundTrip(pair[0], buffer)); });
+  for (auto _ : state)
+    benchmark::DoNotOptimize(sendAll(pair[0], buffer.data(), kPayload) && receiveAll(pair[0], buffer.data(), kAnswer));
+  state.SetItemsProcessed(state.iterations());
   close(pair[0]);
   waitpid(child, nullptr, 0);
 }
-BENCHMARK(BM_UnixSocketPingPong1KBetweenProcesses);
+BENCHMARK(BM_UnixSocketFloorBetweenProcesses)->UseRealTime();
 
-LRESULT CALLBACK CountingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  static LRESULT count = 0;
-  if (msg == WM_USER) return ++count;
+// A window on another thread that answers each WM_USER by posting WM_USER + 1 to the window
+// named in lParam.
+LRESULT CALLBACK AnsweringProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  if (msg == WM_USER) return PostMessage(reinterpret_cast<HWND>(lParam), WM_USER + 1, 0, 0);
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-void BM_PostedMessagesInProcess(benchmark::State& state) {
-  static HWND hwnd = [] {
-    WNDCLASS wc{};
-    wc.lpfnWndProc = CountingProc;
-    wc.lpszClassName = "TqBenchCounting";
-    RegisterClass(&wc);
-    return CreateWindowEx(0, "TqBenchCounting", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
-  }();
-  MSG m{};
-  timed(state, "posted", [&] {
-    PostMessage(hwnd, WM_USER, 0, 0);
-    GetMessage(&m, nullptr, 0, 0);
-    DispatchMessage(&m);
-  });
+LRESULT CALLBACK QuietProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+  return DefWindowProc(hwnd, msg, wParam, lParam);
 }
-BENCHMARK(BM_PostedMessagesInProcess);
 
-void BM_UnixSocketPingPongOneMsgBetweenThreads(benchmark::State& state) {
-  int pair[2];
-  if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) {
-    state.SkipWithError("no socket pair");
-    return;
-  }
-  std::thread echoer([fd = pair[1]] { echo(fd, sizeof(MSG)); });
-  std::vector<char> buffer(sizeof(MSG), 'z');
-  timed(state, "posted floor", [&] { benchmark::DoNotOptimize(roundTrip(pair[0], buffer)); });
-  shutdown(pair[0], SHUT_RDWR);
-  echoer.join();
-  close(pair[0]);
-  close(pair[1]);
+HWND makeWindow(const char* className, WNDPROC proc) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = proc;
+  wc.lpszClassName = className;
+  RegisterClass(&wc);
+  return CreateWindowEx(0, className, "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
 }
-BENCHMARK(BM_UnixSocketPingPongOneMsgBetweenThreads);
+
+void BM_PostedRoundTripBetweenThreads(benchmark::State& state) {
+  HWND own = makeWindow("TqBenchOwn", QuietProc);
+  HWND other = nullptr;
+  DWORD otherThread = 0;
+  std::mutex mutex;
+  std::condition_variable made;
+  std::thread answering([&] {
+    HWND hwnd = makeWindow("TqBenchAnswering", AnsweringProc);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+      other = hwnd;
+      otherThread = GetCurrentThreadId();
+    }
+    made.notify_one();
+    MSG m;
+    while (GetMessage(&m, nullptr, 0, 0) > 0) DispatchMessage(&m);
+    DestroyWindow(hwnd);
+  });
+  {
+    std::unique_lock<std::mutex> lock(mutex);
+    made.wait(lock, [&] { return other != nullptr; });
+  }
+  MSG m{};
+  for (auto _ : state) {
+    PostMessage(other, WM_USER, 0, reinterpret_cast<LPARAM>(own));
+    GetMessage(&m, own, WM_USER + 1, WM_USER + 1);
+  }
+  state.SetItemsProcessed(state.iterations());
+  PostThreadMessage(otherThread, WM_QUIT, 0, 0);
+  answering.join();
+  DestroyWindow(own);
+}
+BENCHMARK(BM_PostedRoundTripBetweenThreads)->UseRealTime();
+
+// The floor: a thread wakes another, which wakes it back.
+void BM_WakeUpRoundTripBetweenThreads(benchmark::State& state) {
+  std::mutex mutex;
+  std::condition_variable wake;
+  int turn = 0;  // 1: the other thread's turn, 2: the answer is in, 3: stop
+  std::thread other([&] {
+    std::unique_lock<std::mutex> lock(mutex);
+    for (;;) {
+      wake.wait(lock, [&] { return turn == 1 || turn == 3; });
+      if (turn == 3) return;
+      turn = 2;
+      wake.notify_all();
+    }
+  });
+  for (auto _ : state) {
+    std::unique_lock<std::mutex> lock(mutex);
+    turn = 1;
+    wake.notify_all();
+    wake.wait(lock, [&] { return turn == 2; });
+  }
+  state.SetItemsProcessed(state.iterations());
+  {
+    std::lock_guard<std::mutex> lock(mutex);
+    turn = 3;
+  }
+  wake.notify_all();
+  other.join();
+}
+BENCHMARK(BM_WakeUpRoundTripBetweenThreads)->UseRealTime();
 
 }  // namespace
 
@@ -191,17 +230,13 @@ int main(int argc, char** argv) {
   std::string runtime = (std::filesystem::temp_directory_path() / "tqbench.XXXXXX").string();
   if (!mkdtemp(runtime.data())) return 2;
   setenv("TQ_RUNTIME_DIR", runtime.c_str(), 1);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  auto ratio = [](const char* what, const char* floor) {
-    if (!g_rates.count(what) || !g_rates.count(floor) || g_rates[floor] <= 0) return;
-    std::printf("%-9s %12.0f /s   floor %12.0f /s   ratio %.3f\n", what, g_rates[what], g_rates[floor],
-                g_rates[what] / g_rates[floor]);
-  };
-  ratio("copydata", "copydata floor");
-  ratio("posted", "posted floor");
+  const int result = tqbench::RunWithFloors(
+      argc, argv,
+      {{"cross-process WM_COPYDATA", "BM_CrossProcessSendCopyData1K/real_time",
+        "BM_UnixSocketFloorBetweenProcesses/real_time"},
+       {"posted round trips", "BM_PostedRoundTripBetweenThreads/real_time",
+        "BM_WakeUpRoundTripBetweenThreads/real_time"}});
   std::error_code ignored;
   std::filesystem::remove_all(runtime, ignored);
-  return 0;
+  return result;
 }

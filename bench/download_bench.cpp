@@ -1,29 +1,19 @@
-// Download throughput from a loopback server: the downloader beside Debian's curl fetching the
-// same file in the same run. The ratio (downloader / curl) is printed at the end.
+// Download throughput from a loopback server: the downloader beside libcurl fetching the same
+// file in the same process (the floor), medians of three runs and their ratio.
 #include "DownLoad.h"
 
 #include "ScriptServer.h"
 
-#include <benchmark/benchmark.h>
+#include "curl_fetch.h"
+#include "floors.h"
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
 #include <string>
-
-#include <spawn.h>
-#include <sys/wait.h>
-
-extern char** environ;
 
 namespace {
 
 constexpr size_t kFileSize = 16 << 20;
-constexpr char kCurl[] = "/usr/bin/curl";
-
-std::map<std::string, double> g_rates;  // bytes per second
 
 const std::string& FileBytes() {
   static const std::string bytes = [] {
@@ -87,45 +77,30 @@ bool DownLoadOnce(CDownLoad& DownLoad, const std::string& url) {
   return !Sink.m_bFailed && Sink.m_qwReceived == kFileSize;
 }
 
-bool CurlOnce(const std::string& url) {
-  char szCurl[] = "curl";
-  char szSilent[] = "-sf";
-  char szOutput[] = "-o";
-  char szDevNull[] = "/dev/null";
-  std::string target = url;
-  char* argv[] = {szCurl, szSilent, szOutput, szDevNull, target.data(), nullptr};
-  pid_t pid = 0;
-  if (posix_spawn(&pid, kCurl, nullptr, nullptr, argv, environ) != 0) return false;
-  int status = 0;
-  return waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
 template <class Fetch>
-void Measure(benchmark::State& state, const char* pszName, Fetch&& fetch) {
-  auto start = std::chrono::steady_clock::now();
+void Measure(benchmark::State& state, Fetch&& fetch) {
   for (auto _ : state) {
     if (!fetch()) {
       state.SkipWithError("the fetch failed");
       return;
     }
   }
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
-  if (seconds > 0) g_rates[pszName] = static_cast<double>(state.iterations() * kFileSize) / seconds;
 }
 
 void BM_DownLoad16M(benchmark::State& state) {
   CDownLoad DownLoad;
   std::string url = FileUrl();
-  Measure(state, "downloader", [&] { return DownLoadOnce(DownLoad, url); });
+  Measure(state, [&] { return DownLoadOnce(DownLoad, url); });
 }
 BENCHMARK(BM_DownLoad16M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_Curl16M(benchmark::State& state) {
+// A new handle for every fetch, so each opens its own connection as the downloader does.
+void BM_LibCurl16M(benchmark::State& state) {
   std::string url = FileUrl();
-  Measure(state, "curl", [&] { return CurlOnce(url); });
+  Measure(state, [&] { return tqbench::CurlFetch(url, kFileSize); });
 }
-BENCHMARK(BM_Curl16M)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LibCurl16M)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
@@ -134,14 +109,11 @@ int main(int argc, char** argv) {
   std::string runtime = (std::filesystem::temp_directory_path() / "tqbench.XXXXXX").string();
   if (!mkdtemp(runtime.data())) return 2;
   setenv("TQ_RUNTIME_DIR", runtime.c_str(), 1);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  if (g_rates.count("downloader") && g_rates.count("curl") && g_rates["curl"] > 0) {
-    std::printf("downloader %8.1f MB/s   curl %8.1f MB/s   ratio %.3f\n", g_rates["downloader"] / 1e6,
-                g_rates["curl"] / 1e6, g_rates["downloader"] / g_rates["curl"]);
-  }
+  tqbench::CurlStart();
+  const int result = tqbench::RunWithFloors(
+      argc, argv, {{"download bytes", "BM_DownLoad16M/real_time", "BM_LibCurl16M/real_time", "bytes_per_second"}});
+  tqbench::CurlEnd();
   std::error_code ignored;
   std::filesystem::remove_all(runtime, ignored);
-  return 0;
+  return result;
 }

@@ -1,18 +1,13 @@
-// Packets a mission sends to the platform simulator and reads back, beside a bare TCP echo of
-// the same sizes on loopback (the frame's head included, so both move the same bytes). The
-// ratios (mission rate / bare rate) are printed at the end.
+// Packets a mission sends to the platform simulator and reads back, beside the floor: a raw TCP
+// client sending the same frames to the same simulator echo. Medians of three runs and ratios.
 #include "MissionManager.h"
 #include "SimulatorProcess.h"
 #include "TQEncrypt.h"
-#include "bare_echo.h"
+#include "floors.h"
+#include "raw_frame_client.h"
 
-#include <benchmark/benchmark.h>
-
-#include <chrono>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -22,9 +17,6 @@ namespace fs = std::filesystem;
 
 constexpr WORD kEchoMain = 9;
 constexpr WORD kEchoSub = 9;
-constexpr size_t kHeadSize = 8;
-std::map<int64_t, double> g_missionRates;
-std::map<int64_t, double> g_bareRates;
 
 class EchoItem : public CMissionItem {
  public:
@@ -101,7 +93,6 @@ void BM_MissionEcho(benchmark::State& state) {
     return;
   }
   std::vector<char> body(static_cast<size_t>(state.range(0)), 'm');
-  auto start = std::chrono::steady_clock::now();
   for (auto _ : state) {
     int expected = g_rig->item.replies + 1;
     if (!g_rig->manager.SendData(kEchoMain, kEchoSub, body.data(), static_cast<WORD>(body.size())) ||
@@ -110,46 +101,39 @@ void BM_MissionEcho(benchmark::State& state) {
       return;
     }
   }
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  g_missionRates[state.range(0)] = static_cast<double>(state.iterations()) / seconds;
   state.SetItemsProcessed(state.iterations());
 }
 
-void BM_BareEcho(benchmark::State& state) {
-  BareEcho echo;
-  if (!echo.ready()) {
-    state.SkipWithError("the bare echo did not start");
+void BM_RawClientEcho(benchmark::State& state) {
+  if (!g_rig->error.empty()) {
+    state.SkipWithError(g_rig->error.c_str());
     return;
   }
-  size_t size = static_cast<size_t>(state.range(0)) + kHeadSize;
-  auto start = std::chrono::steady_clock::now();
+  RawFrameClient client(static_cast<uint16_t>(g_rig->simulator.port()));
+  if (!client.ready()) {
+    state.SkipWithError("the raw client did not reach the simulator");
+    return;
+  }
   for (auto _ : state) {
-    if (!echo.roundTrip(size)) {
-      state.SkipWithError("the bare echo failed");
+    if (!client.roundTrip(kEchoMain, kEchoSub, static_cast<size_t>(state.range(0)))) {
+      state.SkipWithError("the raw echo failed");
       return;
     }
   }
-  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  g_bareRates[state.range(0)] = static_cast<double>(state.iterations()) / seconds;
   state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK(BM_MissionEcho)->Arg(16)->Arg(1024)->Arg(SOCKET_BODY_MAX);
-BENCHMARK(BM_BareEcho)->Arg(16)->Arg(1024)->Arg(SOCKET_BODY_MAX);
+BENCHMARK(BM_MissionEcho)->Arg(16)->Arg(1024)->Arg(SOCKET_BODY_MAX)->UseRealTime();
+BENCHMARK(BM_RawClientEcho)->Arg(16)->Arg(1024)->Arg(SOCKET_BODY_MAX)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
   MissionRig rig;
   g_rig = &rig;
-  benchmark::RunSpecifiedBenchmarks();
-  benchmark::Shutdown();
-  for (const auto& [size, missionRate] : g_missionRates) {
-    auto bare = g_bareRates.find(size);
-    if (bare == g_bareRates.end() || bare->second <= 0) continue;
-    std::printf("body %5lld bytes: mission %.0f packets/s, bare TCP %.0f/s, ratio %.3f\n", static_cast<long long>(size),
-                missionRate, bare->second, missionRate / bare->second);
-  }
-  return 0;
+  std::vector<tqbench::FloorPair> pairs;
+  for (const std::string& size : {std::string("16"), std::string("1024"), std::to_string(SOCKET_BODY_MAX)})
+    pairs.push_back({"mission packets, body " + size, "BM_MissionEcho/" + size + "/real_time",
+                     "BM_RawClientEcho/" + size + "/real_time"});
+  return tqbench::RunWithFloors(argc, argv, pairs);
 }

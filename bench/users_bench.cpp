@@ -1,12 +1,13 @@
-// The plaza user manager of a room with 20 000 users: insert, search by user ID, status update
-// and delete, each per operation, beside a plain hash map of the same records (the floor).
+// The plaza user manager of a room with 2 000 and with 20 000 users: insert, search by user ID,
+// status update and delete, per operation, beside the floor: a hash map of records that carry
+// the same user record and custom face the items carry.
 #include "UserManager.h"
 
-#include <benchmark/benchmark.h>
+#include "floors.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <map>
+#include <cstring>
 #include <random>
 #include <string>
 #include <unordered_map>
@@ -14,7 +15,7 @@
 
 namespace {
 
-constexpr int kUsers = 20000;
+constexpr int kUsers = 20000;  // the most a run holds
 
 // A room answers every event; this one only counts them.
 class CountingSink : public IUserManagerSink {
@@ -49,35 +50,32 @@ const std::vector<tagUserInfo>& Users() {
   return Records;
 }
 
-// The users in a shuffled order, the same in every run.
-const std::vector<int>& Shuffled() {
-  static const std::vector<int> Order = [] {
-    std::vector<int> Made(kUsers);
-    for (int i = 0; i < kUsers; ++i) Made[i] = i;
-    std::shuffle(Made.begin(), Made.end(), std::mt19937(20000));
-    return Made;
-  }();
-  return Order;
+// The first `count` users in a shuffled order, the same in every run.
+std::vector<int> Shuffled(int count) {
+  std::vector<int> Made(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) Made[static_cast<size_t>(i)] = i;
+  std::shuffle(Made.begin(), Made.end(), std::mt19937(20000));
+  return Made;
 }
+
+int CountOf(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
 const tagCustomFaceInfo& NoFace() {
   static const tagCustomFaceInfo Face = {};
   return Face;
 }
 
-void CountOperations(benchmark::State& state) {
-  state.counters["ops_per_second"] =
-      benchmark::Counter(static_cast<double>(state.iterations()) * kUsers, benchmark::Counter::kIsRate);
-}
+void CountOperations(benchmark::State& state) { state.SetItemsProcessed(int64_t(state.iterations()) * CountOf(state)); }
 
 struct Room {
   CPlazaUserManager Manager;
   CountingSink Sink;
   std::vector<IClientUserItem*> Items;
-  Room() { Manager.SetUserManagerSink(&Sink); }
+  int Count;
+  explicit Room(int count) : Count(count) { Manager.SetUserManagerSink(&Sink); }
   void Fill() {
     Items.clear();
-    for (const tagUserInfo& User : Users()) Items.push_back(Manager.ActiveUserItem(User, NoFace()));
+    for (int i = 0; i < Count; ++i) Items.push_back(Manager.ActiveUserItem(Users()[static_cast<size_t>(i)], NoFace()));
   }
   void Empty() {
     for (IClientUserItem* pItem : Items) Manager.DeleteUserItem(pItem);
@@ -85,15 +83,26 @@ struct Room {
   }
 };
 
-typedef std::unordered_map<DWORD, tagUserInfo> UserMap;
+// What an item holds of a user: the record and the custom face.
+struct UserRecord {
+  tagUserInfo UserInfo;
+  tagCustomFaceInfo CustomFace;
+};
+typedef std::unordered_map<DWORD, UserRecord> UserMap;
 
-void FillMap(UserMap& Map) {
-  Map.reserve(kUsers);
-  for (const tagUserInfo& User : Users()) Map.emplace(User.dwUserID, User);
+void InsertInto(UserMap& Map, const tagUserInfo& User) {
+  UserRecord& Record = Map[User.dwUserID];
+  Record.UserInfo = User;
+  std::memcpy(&Record.CustomFace, &NoFace(), sizeof(Record.CustomFace));
+}
+
+void FillMap(UserMap& Map, int count) {
+  Map.reserve(static_cast<size_t>(count));
+  for (int i = 0; i < count; ++i) InsertInto(Map, Users()[static_cast<size_t>(i)]);
 }
 
 void BM_PlazaInsert(benchmark::State& state) {
-  Room Room;
+  Room Room(CountOf(state));
   for (auto _ : state) {
     Room.Fill();
     state.PauseTiming();
@@ -106,7 +115,7 @@ void BM_PlazaInsert(benchmark::State& state) {
 void BM_MapInsert(benchmark::State& state) {
   for (auto _ : state) {
     UserMap Map;
-    for (const tagUserInfo& User : Users()) Map.emplace(User.dwUserID, User);
+    FillMap(Map, CountOf(state));
     benchmark::DoNotOptimize(Map);
     state.PauseTiming();
     Map = UserMap();
@@ -116,28 +125,31 @@ void BM_MapInsert(benchmark::State& state) {
 }
 
 void BM_PlazaSearchByID(benchmark::State& state) {
-  Room Room;
+  Room Room(CountOf(state));
   Room.Fill();
+  const std::vector<int> Order = Shuffled(CountOf(state));
   for (auto _ : state)
-    for (int i : Shuffled()) benchmark::DoNotOptimize(Room.Manager.SearchUserByUserID(Users()[i].dwUserID));
+    for (int i : Order) benchmark::DoNotOptimize(Room.Manager.SearchUserByUserID(Users()[i].dwUserID));
   CountOperations(state);
   Room.Empty();
 }
 
 void BM_MapSearchByID(benchmark::State& state) {
   UserMap Map;
-  FillMap(Map);
+  FillMap(Map, CountOf(state));
+  const std::vector<int> Order = Shuffled(CountOf(state));
   for (auto _ : state)
-    for (int i : Shuffled()) benchmark::DoNotOptimize(Map.find(Users()[i].dwUserID));
+    for (int i : Order) benchmark::DoNotOptimize(Map.find(Users()[i].dwUserID));
   CountOperations(state);
 }
 
 void BM_PlazaStatusUpdate(benchmark::State& state) {
-  Room Room;
+  Room Room(CountOf(state));
   Room.Fill();
+  const std::vector<int> Order = Shuffled(CountOf(state));
   tagUserStatus Status = {5, 2, US_PLAYING};
   for (auto _ : state)
-    for (int i : Shuffled()) {
+    for (int i : Order) {
       ++Status.wTableID;
       Room.Manager.UpdateUserItemStatus(Room.Items[i], Status);
     }
@@ -147,12 +159,13 @@ void BM_PlazaStatusUpdate(benchmark::State& state) {
 
 void BM_MapStatusUpdate(benchmark::State& state) {
   UserMap Map;
-  FillMap(Map);
+  FillMap(Map, CountOf(state));
   std::vector<tagUserInfo*> Records;
-  for (const tagUserInfo& User : Users()) Records.push_back(&Map[User.dwUserID]);
+  for (int i = 0; i < CountOf(state); ++i) Records.push_back(&Map[Users()[static_cast<size_t>(i)].dwUserID].UserInfo);
+  const std::vector<int> Order = Shuffled(CountOf(state));
   tagUserStatus Status = {5, 2, US_PLAYING};
   for (auto _ : state)
-    for (int i : Shuffled()) {
+    for (int i : Order) {
       ++Status.wTableID;
       tagUserInfo* pUser = Records[i];
       pUser->wTableID = Status.wTableID;
@@ -164,74 +177,49 @@ void BM_MapStatusUpdate(benchmark::State& state) {
 }
 
 void BM_PlazaDelete(benchmark::State& state) {
-  Room Room;
+  Room Room(CountOf(state));
+  const std::vector<int> Order = Shuffled(CountOf(state));
   for (auto _ : state) {
     state.PauseTiming();
     Room.Fill();
     state.ResumeTiming();
-    for (int i : Shuffled()) Room.Manager.DeleteUserItem(Room.Items[i]);
+    for (int i : Order) Room.Manager.DeleteUserItem(Room.Items[i]);
   }
   CountOperations(state);
 }
 
 void BM_MapDelete(benchmark::State& state) {
+  const std::vector<int> Order = Shuffled(CountOf(state));
   for (auto _ : state) {
     state.PauseTiming();
     UserMap Map;
-    FillMap(Map);
+    FillMap(Map, CountOf(state));
     state.ResumeTiming();
-    for (int i : Shuffled()) Map.erase(Users()[i].dwUserID);
+    for (int i : Order) Map.erase(Users()[i].dwUserID);
     benchmark::DoNotOptimize(Map);
   }
   CountOperations(state);
 }
 
-BENCHMARK(BM_PlazaInsert)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MapInsert)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlazaSearchByID)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MapSearchByID)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlazaStatusUpdate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MapStatusUpdate)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_PlazaDelete)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_MapDelete)->Unit(benchmark::kMillisecond);
-
-// Prints the runs as usual, then each operation's time beside the hash map's.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      auto rate = run.counters.find("ops_per_second");
-      if (rate != run.counters.end()) m_Rates[run.benchmark_name()] = rate->second.value;
-    }
-  }
-  void PrintRatios() const {
-    const char* Operations[] = {"Insert", "SearchByID", "StatusUpdate", "Delete"};
-    std::printf("plaza user manager with %d users, per operation beside a hash map:\n", kUsers);
-    for (const char* pszOperation : Operations) {
-      double dPlaza = RateOf(std::string("BM_Plaza") + pszOperation);
-      double dMap = RateOf(std::string("BM_Map") + pszOperation);
-      if (dPlaza <= 0 || dMap <= 0) continue;
-      std::printf("  %-13s manager %10.1f ns, hash map %8.1f ns, ratio %8.2f\n", pszOperation, 1e9 / dPlaza,
-                  1e9 / dMap, dMap / dPlaza);
-    }
-  }
-
- private:
-  double RateOf(const std::string& strName) const {
-    auto Found = m_Rates.find(strName);
-    return Found == m_Rates.end() ? 0.0 : Found->second;
-  }
-  std::map<std::string, double> m_Rates;
-};
+#define USER_BENCHMARK(name) BENCHMARK(name)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond)->UseRealTime()
+USER_BENCHMARK(BM_PlazaInsert);
+USER_BENCHMARK(BM_MapInsert);
+USER_BENCHMARK(BM_PlazaSearchByID);
+USER_BENCHMARK(BM_MapSearchByID);
+USER_BENCHMARK(BM_PlazaStatusUpdate);
+USER_BENCHMARK(BM_MapStatusUpdate);
+USER_BENCHMARK(BM_PlazaDelete);
+USER_BENCHMARK(BM_MapDelete);
 
 }  // namespace
 
+// Ratios are operation rates, manager over hash map: a ratio of 0.5 is twice the map's time.
 int main(int argc, char** argv) {
-  benchmark::Initialize(&argc, argv);
-  RatioReporter Reporter;
-  benchmark::RunSpecifiedBenchmarks(&Reporter);
-  Reporter.PrintRatios();
-  benchmark::Shutdown();
-  return 0;
+  std::vector<tqbench::FloorPair> Pairs;
+  for (const char* pszUsers : {"2000", "20000"})
+    for (const char* pszOperation : {"Insert", "SearchByID", "StatusUpdate", "Delete"})
+      Pairs.push_back({std::string(pszOperation) + ", " + pszUsers + " users",
+                       std::string("BM_Plaza") + pszOperation + "/" + pszUsers + "/real_time",
+                       std::string("BM_Map") + pszOperation + "/" + pszUsers + "/real_time"});
+  return tqbench::RunWithFloors(argc, argv, Pairs);
 }

@@ -1,5 +1,6 @@
 #include "UserManager.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -100,6 +101,38 @@ CClientUserItem* TakeUserItem(CClientUserItemArray& SparePool) {
 }  // namespace
 
 //////////////////////////////////////////////////////////////////////////////////////////////////
+// Index of active items
+
+void CUserItemIndex::Insert(DWORD dwKey, CClientUserItem* pUserItem) {
+  tagKeyItems& Items = m_Items[dwKey];
+  if (Items.pFirst == nullptr)
+    Items.pFirst = pUserItem;
+  else
+    Items.Others.push_back(pUserItem);
+}
+
+void CUserItemIndex::Remove(DWORD dwKey, CClientUserItem* pUserItem) {
+  auto it = m_Items.find(dwKey);
+  if (it == m_Items.end()) return;
+  tagKeyItems& Items = it->second;
+  if (Items.pFirst == pUserItem) {
+    if (Items.Others.empty()) {
+      m_Items.erase(it);
+      return;
+    }
+    Items.pFirst = Items.Others.front();
+    Items.Others.erase(Items.Others.begin());
+    return;
+  }
+  Items.Others.erase(std::remove(Items.Others.begin(), Items.Others.end(), pUserItem), Items.Others.end());
+}
+
+CClientUserItem* CUserItemIndex::First(DWORD dwKey) const {
+  auto it = m_Items.find(dwKey);
+  return it == m_Items.end() ? nullptr : it->second.pFirst;
+}
+
+//////////////////////////////////////////////////////////////////////////////////////////////////
 // Plaza user manager
 
 CClientUserItemArray& CPlazaUserManager::UserItemStorage() {
@@ -134,6 +167,8 @@ bool CPlazaUserManager::DeleteUserItem(IClientUserItem* pIClientUserItem) {
   if (nIndex < 0) return false;
   CClientUserItem* pUserItem = m_UserItemActive[nIndex];
   m_UserItemActive.RemoveAt(nIndex);
+  m_UserIDIndex.Remove(pUserItem->GetUserID(), pUserItem);
+  m_GameIDIndex.Remove(pUserItem->GetGameID(), pUserItem);
   UserItemStorage().Add(pUserItem);
   if (m_pIUserManagerSink != nullptr) m_pIUserManagerSink->OnUserItemDelete(pUserItem);
   pUserItem->ClearLeftUser();
@@ -156,6 +191,8 @@ IClientUserItem* CPlazaUserManager::ActiveUserItem(const tagUserInfo& UserInfo, 
   }
   CopyUserInfo(pUserItem, UserInfo);
   std::memcpy(pUserItem->GetCustomFaceInfo(), &CustomFaceInfo, sizeof(CustomFaceInfo));
+  m_UserIDIndex.Insert(pUserItem->GetUserID(), pUserItem);
+  m_GameIDIndex.Insert(pUserItem->GetGameID(), pUserItem);
 
   if (m_pIUserManagerSink != nullptr) m_pIUserManagerSink->OnUserItemActive(pUserItem);
 
@@ -192,15 +229,11 @@ IClientUserItem* CPlazaUserManager::EnumUserItem(WORD wEnumIndex) {
 }
 
 IClientUserItem* CPlazaUserManager::SearchUserByUserID(DWORD dwUserID) {
-  for (INT_PTR i = 0; i < m_UserItemActive.GetCount(); ++i)
-    if (m_UserItemActive[i]->GetUserID() == dwUserID) return m_UserItemActive[i];
-  return nullptr;
+  return m_UserIDIndex.First(dwUserID);
 }
 
 IClientUserItem* CPlazaUserManager::SearchUserByGameID(DWORD dwGameID) {
-  for (INT_PTR i = 0; i < m_UserItemActive.GetCount(); ++i)
-    if (m_UserItemActive[i]->GetGameID() == dwGameID) return m_UserItemActive[i];
-  return nullptr;
+  return m_GameIDIndex.First(dwGameID);
 }
 
 IClientUserItem* CPlazaUserManager::SearchUserByNickName(LPCSTR pszNickName) {

@@ -7,7 +7,29 @@
 #include "IUserManager.h"
 #include "TQArray.h"
 
+#include <unordered_map>
+#include <vector>
+
 typedef CTQArray<CClientUserItem*> CClientUserItemArray;
+
+// The active items of each key (a user ID or a game ID), each key's items in list order, so the
+// first of them is the first match a scan of the list would find. An item's keys are those it
+// arrived with: no one changes an active user's IDs.
+class CUserItemIndex {
+ public:
+  void Insert(DWORD dwKey, CClientUserItem* pUserItem);
+  void Remove(DWORD dwKey, CClientUserItem* pUserItem);
+  CClientUserItem* First(DWORD dwKey) const;
+
+ private:
+  // The first item sits in the map's own node, so a search reads no further; keys shared by
+  // several users keep the rest in order behind it.
+  struct tagKeyItems {
+    CClientUserItem* pFirst = nullptr;
+    std::vector<CClientUserItem*> Others;
+  };
+  std::unordered_map<DWORD, tagKeyItems> m_Items;
+};
 
 class CPlazaUserManager : public IPlazaUserManager {
  public:
@@ -37,6 +59,8 @@ class CPlazaUserManager : public IPlazaUserManager {
 
  private:
   CClientUserItemArray m_UserItemActive;
+  CUserItemIndex m_UserIDIndex;
+  CUserItemIndex m_GameIDIndex;
   IUserManagerSink* m_pIUserManagerSink = nullptr;
   IUserInformation* m_pIUserInformation = nullptr;
 };

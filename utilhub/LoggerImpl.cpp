@@ -159,19 +159,20 @@ void LoggerImpl::LogAssertFailed(const char* kind, const char* expression, const
 
 void LoggerImpl::Run() {
   Log(LOG_LEVEL_INFO, "Log Thread Started, Thread ID:%u", static_cast<unsigned>(GetCurrentThreadId()));
+  std::list<Entry> batch;
   while (m_bRunning) {
+    // Every queued entry in one step; writers go on queueing while these are written.
     EnterCriticalSection(&m_QueueLock);
-    if (m_Queue.empty()) {
-      LeaveCriticalSection(&m_QueueLock);
+    batch.swap(m_Queue);
+    m_bEntryInHand = !batch.empty();
+    LeaveCriticalSection(&m_QueueLock);
+    if (batch.empty()) {
       Sleep(1);
       continue;
     }
-    Entry entry = std::move(m_Queue.front());
-    m_Queue.pop_front();
-    m_bEntryInHand = true;
-    LeaveCriticalSection(&m_QueueLock);
     // An entry that cannot be written is dropped with a notice; the writer goes on.
-    DoLog(entry.name, entry.text);
+    for (const Entry& entry : batch) DoLog(entry.name, entry.text);
+    batch.clear();
     EnterCriticalSection(&m_QueueLock);
     m_bEntryInHand = false;
     LeaveCriticalSection(&m_QueueLock);
@@ -216,9 +217,11 @@ bool LoggerImpl::DoLog(const std::string& name, const std::string& text) {
     CLogManager::GetInstance().Write("open %s failed\n", path.c_str());
     return false;
   }
+  // Buffered: the entry reaches the file in one write when the file is closed.
+  char buffer[kMessageSize * 2];
+  setvbuf(file, buffer, _IOFBF, sizeof(buffer));
   if (m_OpenedNames.insert(clean).second) PrintFileTitle(file);
   fprintf(file, "%s%s\n", m_szTime, text.c_str());
-  fflush(file);
   fclose(file);
   return true;
 }

@@ -84,5 +84,5 @@ class LoggerImpl {
   char m_szStartText[100];
   time_t m_tStart;
   HANDLE m_hWriter;
-  bool m_bEntryInHand;  // under the queue lock: the writer is writing an entry it took
+  bool m_bEntryInHand;  // under the queue lock: the writer is writing entries it took
 };

@@ -1,6 +1,7 @@
 // Block transfers: BitBlt, PatBlt, StretchBlt with its stretch modes, the DIB transfers,
 // AlphaBlend, TransparentBlt, and single pixels.
 #include "internal.h"
+#include "pf/pixelrows.h"
 
 #include <unordered_map>
 
@@ -123,6 +124,45 @@ void averageBlock(const Transfer& t, SourceConverter& conv, const Axis& ax, LONG
   *out = conv.fromColor(c);
 }
 
+// Halftone averages of a span from a 32-bit source of the destination's format: each source
+// column is summed down the block's rows once, then each destination pixel adds its columns.
+void averageSpan32(const Transfer& t, const Axis& ax, LONG rowFirst, LONG rowLast, LONG x0, LONG x1,
+                   std::vector<uint32_t>& columns, uint32_t* out, char* valid) {
+  const size_t i0 = static_cast<size_t>(x0 - t.dstRect.left), n = static_cast<size_t>(x1 - x0);
+  LONG c0 = t.src.width, c1 = 0;
+  for (size_t k = 0; k < n; ++k)
+    if (ax.first[i0 + k] < ax.last[i0 + k]) c0 = std::min(c0, ax.first[i0 + k]), c1 = std::max(c1, ax.last[i0 + k]);
+  if (c0 >= c1) {
+    std::fill(valid, valid + n, 0);
+    return;
+  }
+  const size_t channels = 4 * static_cast<size_t>(c1 - c0);
+  columns.assign(channels, 0);
+  for (LONG r = rowFirst; r < rowLast; ++r) {
+    const BYTE* p = t.src.row(r) + 4 * c0;
+    for (size_t j = 0; j < channels; ++j) columns[j] += p[j];
+  }
+  uint64_t lastCount = 0;
+  double inverse = 0;
+  for (size_t k = 0; k < n; ++k) {
+    const LONG f = ax.first[i0 + k], l = ax.last[i0 + k];
+    if (f >= l) {
+      valid[k] = 0;
+      continue;
+    }
+    uint32_t sum[4] = {0, 0, 0, 0};
+    for (const uint32_t* c = &columns[4 * static_cast<size_t>(f - c0)], *end = c + 4 * (l - f); c < end; c += 4)
+      for (int ch = 0; ch < 4; ++ch) sum[ch] += c[ch];
+    const uint64_t count = uint64_t(l - f) * uint64_t(rowLast - rowFirst);
+    if (count != lastCount) lastCount = count, inverse = 1.0 / double(count);
+    // (sum + count/2) / count rounded down, exactly: the +0.5 keeps the product off integers.
+    uint32_t v = 0;
+    for (int ch = 0; ch < 4; ++ch)
+      v |= static_cast<uint32_t>((double(sum[ch] + count / 2) + 0.5) * inverse) << (8 * ch);
+    out[k] = v;
+  }
+}
+
 void combineBlock(const Transfer& t, SourceConverter& conv, const Axis& ax, LONG i, LONG rowFirst, LONG rowLast,
                   bool andScans, uint32_t* out) {
   uint32_t v = andScans ? 0xFFFFFFFFu : 0;
@@ -152,7 +192,10 @@ void runTransfer(const Transfer& t) {
   BrushPaint paint(t.dstDc, brush.get(), t.dst);
   if (usesPattern && paint.hollow()) return;
   const uint32_t mask = pixelMask(t.dst);
-  const bool plainCopy = code == 0xCC && conv.same() && !halftone && !scans;
+  // Every value in s is already a destination pixel; with all bits of the pixel kept, a copy
+  // writes them as they are.
+  const bool plainCopy = code == 0xCC && (mask == 0xFFFFFFFFu || (conv.same() && !halftone && !scans));
+  const bool fastAverage = halftone && conv.same() && t.src.bpp == 32;
 
   std::vector<uint32_t> s, d, srcRow, scratch;
   std::vector<char> valid;
@@ -164,7 +207,9 @@ void runTransfer(const Transfer& t) {
     const LONG n = x1 - x0;
     s.resize(static_cast<size_t>(n));
     valid.assign(static_cast<size_t>(n), 1);
-    if (halftone || scans) {
+    if (fastAverage) {
+      averageSpan32(t, ax, r0, r1, x0, x1, scratch, s.data(), valid.data());
+    } else if (halftone || scans) {
       for (LONG k = 0; k < n; ++k) {
         const LONG i = x0 + k - t.dstRect.left;
         if (ax.first[static_cast<size_t>(i)] >= ax.last[static_cast<size_t>(i)]) {
@@ -281,42 +326,6 @@ bool transfer(HDC hdcDest, int xDest, int yDest, int wDest, int hDest, HDC hdcSr
   return true;
 }
 
-uint32_t div255(uint32_t v) { return (v + 128 + ((v + 128) >> 8)) >> 8; }
-
-uint32_t blendPixel(uint32_t s, uint32_t d, uint32_t constant, bool perPixel) {
-  uint32_t out = 0;
-  if (perPixel) {
-    const uint32_t sa = div255(((s >> 24) & 0xFF) * constant);
-    for (int k = 0; k < 4; ++k) {
-      const uint32_t sc = div255(((s >> (8 * k)) & 0xFF) * constant);
-      const uint32_t dc = (d >> (8 * k)) & 0xFF;
-      out |= std::min<uint32_t>(255, sc + div255(dc * (255 - sa))) << (8 * k);
-    }
-    return out;
-  }
-  for (int k = 0; k < 4; ++k) {
-    const uint32_t sc = (s >> (8 * k)) & 0xFF, dc = (d >> (8 * k)) & 0xFF;
-    out |= div255(sc * constant + dc * (255 - constant)) << (8 * k);
-  }
-  return out;
-}
-
-// Two 8-bit lanes at bits 0 and 16, each divided by 255 with rounding, as div255 does.
-uint32_t div255Lanes(uint32_t v) {
-  v += 0x00800080;
-  return ((v + ((v >> 8) & 0x00FF00FF)) >> 8) & 0x00FF00FF;
-}
-
-// Premultiplied source over destination at full constant alpha, two channels at a time.
-uint32_t overPremultiplied(uint32_t s, uint32_t d) {
-  const uint32_t inverse = 255 - (s >> 24);
-  const uint32_t rb = (s & 0x00FF00FF) + div255Lanes((d & 0x00FF00FF) * inverse);
-  const uint32_t ag = ((s >> 8) & 0x00FF00FF) + div255Lanes(((d >> 8) & 0x00FF00FF) * inverse);
-  // A source that is not truly premultiplied overflows a lane; the per-channel form clamps it.
-  if ((rb | ag) & 0xFF00FF00) return blendPixel(s, d, 255, true);
-  return rb | (ag << 8);
-}
-
 struct Sources {
   std::shared_ptr<DeviceContext> dd, sd;
   std::shared_ptr<Bitmap> dst, src;
@@ -359,26 +368,56 @@ void forEachMappedPixel(const Sources& s, F f) {
   });
 }
 
-void alphaBlend32(const Sources& s, uint32_t constant, bool perPixel) {
-  const LONG dw = s.dstRect.right - s.dstRect.left, sw = s.srcRect.right - s.srcRect.left;
-  const LONG dh = s.dstRect.bottom - s.dstRect.top, sh = s.srcRect.bottom - s.srcRect.top;
-  const RegionData clip = intersect(s.dd->clipOnTarget(), s.dstRect);
-  forEachSpan(clip, s.dstRect, [&](LONG y, LONG x0, LONG x1) {
-    const uint32_t* from = reinterpret_cast<const uint32_t*>(s.src->row(s.srcRect.top + (y - s.dstRect.top) * sh / dh));
-    uint32_t* to = reinterpret_cast<uint32_t*>(s.dst->row(y));
+// The source pixels a destination span reads, nearest first: the row itself when the sizes
+// match, else gathered into `scratch`.
+class SourceRow {
+ public:
+  SourceRow(const Sources& s, bool centred) : s_(s), centred_(centred) {
+    const LONG dw = s.dstRect.right - s.dstRect.left, sw = s.srcRect.right - s.srcRect.left;
+    if (dw != sw) ax_ = makeAxis(dw, s.srcRect.left, sw, false, false, s.src->width);
+  }
+  const uint32_t* span(LONG y, LONG x0, LONG x1) {
+    const LONG dh = s_.dstRect.bottom - s_.dstRect.top, sh = s_.srcRect.bottom - s_.srcRect.top;
+    const LONG j = y - s_.dstRect.top;
+    const LONG sy = centred_ && dh != sh ? (2 * int64_t(j) + 1) * sh / (2 * int64_t(dh)) : int64_t(j) * sh / dh;
+    const uint32_t* from = reinterpret_cast<const uint32_t*>(s_.src->row(s_.srcRect.top + sy));
+    const LONG dw = s_.dstRect.right - s_.dstRect.left, sw = s_.srcRect.right - s_.srcRect.left;
+    if (dw == sw) return from + s_.srcRect.left + (x0 - s_.dstRect.left);
+    scratch_.resize(static_cast<size_t>(x1 - x0));
     for (LONG x = x0; x < x1; ++x) {
-      const uint32_t sp = dw == sw ? from[s.srcRect.left + x - s.dstRect.left]
-                                   : from[s.srcRect.left + (x - s.dstRect.left) * sw / dw];
-      if (perPixel && constant == 255) {
-        const uint32_t a = sp >> 24;
-        if (a == 255)
-          to[x] = sp;
-        else if (sp != 0)
-          to[x] = overPremultiplied(sp, to[x]);
-        continue;
-      }
-      to[x] = blendPixel(sp, to[x], constant, perPixel);
+      const LONG i = x - s_.dstRect.left;
+      const LONG sx = centred_ ? ax_.first[static_cast<size_t>(i)] : s_.srcRect.left + int64_t(i) * sw / dw;
+      scratch_[static_cast<size_t>(x - x0)] = from[sx];
     }
+    return scratch_.data();
+  }
+
+ private:
+  const Sources& s_;
+  bool centred_;
+  Axis ax_;
+  std::vector<uint32_t> scratch_;
+};
+
+void alphaBlend32(const Sources& s, uint32_t constant, bool perPixel) {
+  const RegionData clip = intersect(s.dd->clipOnTarget(), s.dstRect);
+  SourceRow source(s, false);
+  const PixelPath path = bestPixelPath();
+  forEachSpan(clip, s.dstRect, [&](LONG y, LONG x0, LONG x1) {
+    uint32_t* to = reinterpret_cast<uint32_t*>(s.dst->row(y)) + x0;
+    blendRow(path, source.span(y, x0, x1), to, static_cast<size_t>(x1 - x0), constant, perPixel);
+  });
+}
+
+void transparent32(const Sources& s, uint32_t key) {
+  const LONG dw = s.dstRect.right - s.dstRect.left, dh = s.dstRect.bottom - s.dstRect.top;
+  if (dw <= 0 || dh <= 0 || s.srcRect.right <= s.srcRect.left || s.srcRect.bottom <= s.srcRect.top) return;
+  const RegionData clip = intersect(s.dd->clipOnTarget(), s.dstRect);
+  SourceRow source(s, true);
+  const PixelPath path = bestPixelPath();
+  forEachSpan(clip, s.dstRect, [&](LONG y, LONG x0, LONG x1) {
+    uint32_t* to = reinterpret_cast<uint32_t*>(s.dst->row(y)) + x0;
+    keyedCopyRow(path, source.span(y, x0, x1), to, static_cast<size_t>(x1 - x0), key);
   });
 }
 
@@ -482,6 +521,10 @@ BOOL WINAPI TransparentBlt(HDC hdcDest, int xoriginDest, int yoriginDest, int wD
   if (!prepareSources(hdcDest, xoriginDest, yoriginDest, wDest, hDest, hdcSrc, xoriginSrc, yoriginSrc, wSrc, hSrc, &s))
     return FALSE;
   const uint32_t key = bgraOf(plainColor(crTransparent));
+  if (s.dst->bpp == 32 && s.src->bpp == 32) {
+    transparent32(s, key & 0xFFFFFF);
+    return TRUE;
+  }
   SourceConverter conv(*s.src, s.sd.get(), *s.dst, *s.dd);
   forEachMappedPixel(s, [&](LONG y, LONG x, LONG sx, LONG sy) {
     const uint32_t raw = s.src->rawAt(sx, sy);

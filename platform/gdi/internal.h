@@ -52,7 +52,16 @@ class BrushPaint {
 };
 
 // Calls f(y, x0, x1) for every row span of `area` (target coordinates) inside `clip`.
-void forEachSpan(const RegionData& clip, const RECT& area, const std::function<void(LONG, LONG, LONG)>& f);
+template <class F>
+void forEachSpan(const RegionData& clip, const RECT& area, F&& f) {
+  for (const RECT& r : clip.rects) {
+    if (r.top >= area.bottom) break;
+    const LONG l = std::max(r.left, area.left), rr = std::min(r.right, area.right);
+    if (l >= rr) continue;
+    const LONG t = std::max(r.top, area.top), b = std::min(r.bottom, area.bottom);
+    for (LONG y = t; y < b; ++y) f(y, l, rr);
+  }
+}
 
 // Paints the region (target coordinates, already clipped) with a brush and a ternary ROP.
 void paintRegion(const DeviceContext& dc, Bitmap& target, const RegionData& area, const Brush* brush, DWORD rop);

@@ -122,16 +122,6 @@ bool BrushPaint::at(LONG tx, LONG ty, uint32_t* raw) const {
   return paints_[i];
 }
 
-void forEachSpan(const RegionData& clip, const RECT& area, const std::function<void(LONG, LONG, LONG)>& f) {
-  for (const RECT& r : clip.rects) {
-    if (r.top >= area.bottom) break;
-    const LONG l = std::max(r.left, area.left), rr = std::min(r.right, area.right);
-    if (l >= rr) continue;
-    const LONG t = std::max(r.top, area.top), b = std::min(r.bottom, area.bottom);
-    for (LONG y = t; y < b; ++y) f(y, l, rr);
-  }
-}
-
 void paintRegion(const DeviceContext& dc, Bitmap& target, const RegionData& area, const Brush* brush, DWORD rop) {
   const BYTE code = ropCode(rop);
   const bool usesPattern = ropUsesPattern(code);

@@ -10,7 +10,9 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <random>
+#include <unordered_map>
 #include <vector>
 
 #include <dirent.h>
@@ -104,6 +106,40 @@ bool findIgnoringCase(const std::string& folder, const std::string& name, std::s
   return any;
 }
 
+// Folders found by a case-insensitive match, under absolute paths: the folder's path as asked
+// to the folder on disk. An entry holds while that folder exists, so one lstat checks it
+// again; a folder that went is looked up afresh.
+class FolderMatches {
+ public:
+  bool find(const std::string& asked, std::string& found) {
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      auto it = matches_.find(asked);
+      if (it == matches_.end()) return false;
+      found = it->second;
+    }
+    if (exists(found)) return true;
+    std::lock_guard<std::mutex> lock(mutex_);
+    matches_.erase(asked);
+    return false;
+  }
+  void remember(const std::string& asked, const std::string& found) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    if (matches_.size() >= kLimit) matches_.clear();
+    matches_[asked] = found;
+  }
+
+ private:
+  static constexpr size_t kLimit = 1024;
+  std::mutex mutex_;
+  std::unordered_map<std::string, std::string> matches_;
+};
+
+FolderMatches& folderMatches() {
+  static FolderMatches* matches = new FolderMatches;  // used by files touched at exit too
+  return *matches;
+}
+
 }  // namespace
 
 size_t fileNameOffset(std::string_view systemPath) {
@@ -133,7 +169,7 @@ std::string hostPath(const char* windowsPath, bool forCreate) {
   removeDotComponents(split);
   std::string resolved = split.absolute ? "/" : "";
   if (split.components.empty()) return split.absolute ? resolved : ".";
-  std::vector<std::string> names;
+  std::vector<std::string> names, asked;  // asked[i]: the path through names[i] as it stands
   std::string literal = resolved;
   for (const std::string& component : split.components) {
     std::string name;
@@ -143,20 +179,30 @@ std::string hostPath(const char* windowsPath, bool forCreate) {
     }
     literal = joinHost(literal, name);
     names.push_back(std::move(name));
+    asked.push_back(literal);
   }
-  if (exists(literal)) return literal;  // the common case: every name as it stands
-
+  // The walk starts below the deepest folder found before under another case; without one,
+  // the common case is every name as it stands.
+  size_t first = 0;
+  std::string match;
+  for (size_t i = names.size() - 1; split.absolute && i-- > 0;)
+    if (folderMatches().find(asked[i], match)) {
+      resolved = std::move(match);
+      first = i + 1;
+      break;
+    }
+  if (first == 0 && exists(literal)) return literal;
   bool missing = false;
-  for (size_t i = 0; i < names.size(); ++i) {
+  for (size_t i = first; i < names.size(); ++i) {
     const std::string& name = names[i];
     std::string exact = joinHost(resolved, name);
     if (missing || name == ".." || exists(exact)) {
       resolved = std::move(exact);
       continue;
     }
-    std::string match;
     if (findIgnoringCase(resolved, name, match)) {
       resolved = joinHost(resolved, match);
+      if (split.absolute && i + 1 < names.size()) folderMatches().remember(asked[i], resolved);
       continue;
     }
     if (!forCreate) {

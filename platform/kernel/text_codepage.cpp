@@ -3,6 +3,7 @@
 #include "win/errors.h"
 #include "win/text.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <cwchar>
@@ -139,6 +140,11 @@ int deliver(const Char* data, size_t count, Char* out, int outSize) {
   return static_cast<int>(count);
 }
 
+// Both encodings keep ASCII as it is: such text needs no conversion.
+bool isAscii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
 }  // namespace
 
 std::wstring ansiToWide(const char* text, size_t length) {
@@ -174,6 +180,10 @@ std::wstring wideFromUtf16Le(const void* bytes, size_t units) {
 }
 
 bool gbkToUtf8(std::string_view gbk, std::string& utf8) {
+  if (isAscii(gbk)) {
+    utf8.assign(gbk);
+    return true;
+  }
   std::wstring wide;
   utf8.clear();
   return decode(false, gbk.data(), gbk.size(), wide, true) &&
@@ -181,6 +191,10 @@ bool gbkToUtf8(std::string_view gbk, std::string& utf8) {
 }
 
 bool utf8ToGbk(std::string_view utf8, std::string& gbk) {
+  if (isAscii(utf8)) {
+    gbk.assign(utf8);
+    return true;
+  }
   std::wstring wide;
   gbk.clear();
   return decode(true, utf8.data(), utf8.size(), wide, true) &&

@@ -37,6 +37,7 @@ inline constexpr UINT kRegisterHotKey = WM_APP + 13;  // RegisterHotKey(own wind
 // Returns fnv1a of the clipboard bitmap's pixels (0 when there is none) and puts the picture
 // back mirrored left to right.
 inline constexpr UINT kMirrorClipboardBitmap = WM_APP + 14;
+inline constexpr UINT kSlowEcho = WM_APP + 15;  // sleeps lParam milliseconds, then returns wParam
 inline constexpr const char* kPeerText = "text from the peer";
 // WM_COPYDATA returns the FNV-1a hash of the bytes and, unless dwData is kNoEcho, first
 // sends the bytes reversed to (HWND)wParam with dwData + 1.

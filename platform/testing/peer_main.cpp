@@ -82,6 +82,9 @@ LRESULT CALLBACK PeerProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case tq_peer::kMirrorClipboardBitmap:
       return mirrorClipboardBitmap(hwnd);
+    case tq_peer::kSlowEcho:
+      Sleep(static_cast<DWORD>(lParam));
+      return static_cast<LRESULT>(wParam);
     case tq_peer::kRegisterHotKey:
       return RegisterHotKey(hwnd, 1, static_cast<UINT>(wParam), static_cast<UINT>(lParam));
     default:

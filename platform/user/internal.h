@@ -156,6 +156,7 @@ struct ThreadQueue {
   HWND active = nullptr;
   HWND capture = nullptr;
   UINT_PTR nextThreadTimer = 0;
+  int answerWakeFd = -1;  // while the thread waits on its own connection for an answer
   bool hasInput(uint64_t now, UINT mask) const;
   uint64_t msUntilTimer(uint64_t now) const;
 };
@@ -227,21 +228,22 @@ void wakeIoThread();
 // Sockets watched for WSAAsyncSelect by the session's thread (socket_watch.cpp), whose
 // notifications are posted to the window and so come out of the same wait that serves its queue.
 constexpr uint64_t kConnectTimeoutMs = 21000;  // on the layer's clock, as Windows gives up
-// The watched sockets' part of one poll of the session's thread.
-struct WatchPoll {
-  size_t start = 0;                                // their first entry
-  std::vector<std::pair<int, uint64_t>> watched;  // socket number and its watch's generation
-};
-// Adds the watched sockets to a poll; shortens the time-out while a connect is under way.
-void addWatchesToPoll(std::vector<pollfd>& fds, WatchPoll& poll, int& timeout);
-// Posts what the poll found, and fails connects past their deadline.
-void serveWatchPoll(const std::vector<pollfd>& fds, const WatchPoll& poll);
+// The watched sockets' epoll set, which the session's thread polls beside its connections.
+int watchedSocketsFd();
+// The time-out that poll needs: short while a connect is under way (its deadline is on the
+// layer's clock), else none (-1).
+int watchPollTimeout();
+// Posts what the set has ready, and fails connects past their deadline.
+void serveWatchedSockets();
 void watchSocket(int fd, HWND hwnd, UINT msg, long events);
 void socketConnecting(int fd);  // a non-blocking connect is under way
 void socketListening(int fd);
 void inheritWatch(int listener, int accepted);  // an accepted socket reports as its listener
 void unwatchSocket(int fd);
-void rearmSocket(int fd, long events);  // the caller read, accepted or hit a full send buffer
+void rearmSocket(int fd, long events);  // the caller accepted or hit a full send buffer
+// The caller read: with data still waiting the next FD_READ is posted at once, as Windows does;
+// otherwise the socket's entry is re-armed for more data or the close.
+void socketRead(int fd);
 int wsaErrorFromErrno(int error);
 
 }  // namespace pf::user

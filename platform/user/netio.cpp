@@ -199,7 +199,7 @@ int socketReceive(int fd, void* data, int length, int flags, void* from, int* fr
   } else {
     n = ::recv(fd, data, static_cast<size_t>(length), posixFlags(flags));
   }
-  pf::user::rearmSocket(fd, 0x01 | 0x20);  // reading again asks for the next FD_READ or FD_CLOSE
+  pf::user::socketRead(fd);
   return done(static_cast<int>(n));
 }
 

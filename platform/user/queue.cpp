@@ -231,6 +231,7 @@ bool postLocal(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD senderPi
 }
 
 bool queueSent(DWORD tid, std::shared_ptr<SentMessage> sent) {
+  int answerWakeFd = -1;
   {
     std::lock_guard<std::mutex> lock(waitMutex());
     auto it = queues().find(tid);
@@ -243,6 +244,13 @@ bool queueSent(DWORD tid, std::shared_ptr<SentMessage> sent) {
       return false;
     }
     it->second->sent.push_back(std::move(sent));
+    answerWakeFd = it->second->answerWakeFd;
+  }
+  if (answerWakeFd >= 0) {
+    // The thread waits for another process's answer: only it needs to hear of this.
+    uint64_t one = 1;
+    (void)!::write(answerWakeFd, &one, sizeof(one));
+    return true;
   }
   notifyWaiters();
   return true;

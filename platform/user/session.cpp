@@ -1,15 +1,18 @@
 // The user's session: window handles unique across its processes, one Unix-domain socket
 // per process in the runtime folder, and the thread that serves it (messages sent and posted
 // from other processes, questions about this process's windows; it also polls the sockets
-// watched for WSAAsyncSelect, socket_watch.cpp).
+// watched for WSAAsyncSelect, socket_watch.cpp). A thread that asks another process writes on
+// a connection of its own and reads the answer itself.
 #include "internal.h"
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <thread>
 
 #include <fcntl.h>
@@ -93,11 +96,6 @@ struct Connection {
 
 namespace {
 
-struct Pending {
-  std::shared_ptr<Reply> reply;
-  std::shared_ptr<Connection> connection;
-};
-
 struct Session {
   bool online = false;
   std::string dir;
@@ -107,10 +105,8 @@ struct Session {
   std::mutex mutex;  // everything below
   std::map<int, std::shared_ptr<Connection>> connections;
   std::map<DWORD, std::shared_ptr<Connection>> outgoing;
-  std::map<uint64_t, Pending> pending;
   std::map<uintptr_t, DWORD> blockOwners;
   std::vector<uintptr_t> ownBlocks;
-  uint64_t nextRequest = 1;
   uintptr_t nextHandle = 0;
   uintptr_t endHandle = 0;
 };
@@ -226,31 +222,11 @@ void handleSendFrame(const std::shared_ptr<Connection>& c, uint64_t id, const ch
 }
 
 void handleFrame(const std::shared_ptr<Connection>& c, const FrameHead& head, const char* body) {
-  Session& s = session();
   switch (head.kind) {
     case kSend:
       if (head.bodySize < sizeof(MessageBody)) break;
       handleSendFrame(c, head.requestId, body, head.bodySize);
       return;
-    case kReply: {
-      if (head.bodySize < sizeof(ReplyBody)) break;
-      ReplyBody r{};
-      std::memcpy(&r, body, sizeof(r));
-      std::shared_ptr<Reply> reply;
-      {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        auto it = s.pending.find(head.requestId);
-        if (it == s.pending.end() || it->second.connection != c) return;  // abandoned after a time-out
-        reply = it->second.reply;
-        s.pending.erase(it);
-      }
-      {
-        std::lock_guard<std::mutex> lock(waitMutex());
-        reply->payload.assign(body + sizeof(r), body + head.bodySize);
-      }
-      completeReply(reply, static_cast<LRESULT>(r.result), r.ok ? 0 : (r.error ? r.error : ERROR_INVALID_WINDOW_HANDLE));
-      return;
-    }
     case kPost:
     case kPostThread: {
       if (head.bodySize < sizeof(MessageBody)) break;
@@ -311,27 +287,15 @@ void handleFrame(const std::shared_ptr<Connection>& c, const FrameHead& head, co
 
 void closeConnection(const std::shared_ptr<Connection>& c) {
   Session& s = session();
-  std::vector<std::shared_ptr<Reply>> failed;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     s.connections.erase(c->fd);
     for (auto it = s.outgoing.begin(); it != s.outgoing.end();)
       it = it->second == c ? s.outgoing.erase(it) : std::next(it);
-    for (auto it = s.pending.begin(); it != s.pending.end();) {
-      if (it->second.connection == c) {
-        failed.push_back(it->second.reply);
-        it = s.pending.erase(it);
-      } else {
-        ++it;
-      }
-    }
   }
   c->closed = true;
-  {
-    std::lock_guard<std::mutex> lock(c->writeMutex);
-    ::close(c->fd);
-  }
-  for (auto& r : failed) completeReply(r, 0, ERROR_INVALID_WINDOW_HANDLE);
+  std::lock_guard<std::mutex> lock(c->writeMutex);
+  ::close(c->fd);
 }
 
 void readConnection(const std::shared_ptr<Connection>& c) {
@@ -387,13 +351,13 @@ void ioLoop() {
   Session& s = session();
   std::vector<pollfd> fds;
   std::vector<std::shared_ptr<Connection>> conns;
-  WatchPoll watched;
+  constexpr size_t kFirstConnection = 3;
   for (;;) {
     fds.clear();
     conns.clear();
     fds.push_back({s.wakeFd, POLLIN, 0});
     fds.push_back({s.listenFd, POLLIN, 0});
-    int timeout = -1;
+    fds.push_back({watchedSocketsFd(), POLLIN, 0});
     {
       std::lock_guard<std::mutex> lock(s.mutex);
       for (auto& [fd, c] : s.connections) {
@@ -401,17 +365,16 @@ void ioLoop() {
         conns.push_back(c);
       }
     }
-    addWatchesToPoll(fds, watched, timeout);
-    int n = ::poll(fds.data(), fds.size(), timeout);
+    int n = ::poll(fds.data(), fds.size(), watchPollTimeout());
     if (n < 0 && errno != EINTR) continue;
     if (fds[0].revents & POLLIN) {
       uint64_t drained = 0;
       (void)!::read(s.wakeFd, &drained, sizeof(drained));
     }
     if (fds[1].revents & POLLIN) acceptConnections(s.listenFd);
-    for (size_t i = 2; i < watched.start; ++i)
-      if (fds[i].revents) readConnection(conns[i - 2]);
-    serveWatchPoll(fds, watched);
+    for (size_t i = kFirstConnection; i < fds.size(); ++i)
+      if (fds[i].revents) readConnection(conns[i - kFirstConnection]);
+    serveWatchedSockets();
   }
 }
 
@@ -486,6 +449,35 @@ bool reserveBlock(Session& s) {
   return true;
 }
 
+// A connection to another process's socket, checked to be that process of this user; -1 when
+// it cannot be made.
+int dialProcess(DWORD pid) {
+  Session& s = session();
+  if (!s.online) return -1;
+  std::string path = s.dir + "/" + std::to_string(pid) + ".sock";
+  sockaddr_un addr{};
+  addr.sun_family = AF_UNIX;
+  if (path.size() >= sizeof(addr.sun_path)) return -1;
+  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  ucred cred{};
+  socklen_t len = sizeof(cred);
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || static_cast<DWORD>(cred.pid) != pid ||
+      cred.uid != getuid()) {
+    ::close(fd);
+    return -1;
+  }
+  setNonBlocking(fd);
+  return fd;
+}
+
+// The process's shared connection to another, served by the session thread: notifications
+// that want no answer travel on it.
 std::shared_ptr<Connection> connectTo(DWORD pid) {
   Session& s = session();
   {
@@ -493,26 +485,8 @@ std::shared_ptr<Connection> connectTo(DWORD pid) {
     auto it = s.outgoing.find(pid);
     if (it != s.outgoing.end() && !it->second->closed) return it->second;
   }
-  if (!s.online) return nullptr;
-  std::string path = s.dir + "/" + std::to_string(pid) + ".sock";
-  sockaddr_un addr{};
-  addr.sun_family = AF_UNIX;
-  if (path.size() >= sizeof(addr.sun_path)) return nullptr;
-  std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  int fd = dialProcess(pid);
   if (fd < 0) return nullptr;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)) != 0) {
-    ::close(fd);
-    return nullptr;
-  }
-  ucred cred{};
-  socklen_t len = sizeof(cred);
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || static_cast<DWORD>(cred.pid) != pid ||
-      cred.uid != getuid()) {
-    ::close(fd);
-    return nullptr;
-  }
-  setNonBlocking(fd);
   auto c = std::make_shared<Connection>();
   c->fd = fd;
   c->peerPid = pid;
@@ -530,32 +504,152 @@ std::shared_ptr<Connection> connectTo(DWORD pid) {
   return c;
 }
 
-// Sends a request and waits for its answer; while waiting for a sent message the thread
-// handles messages sent to it (unless block), for anything else only the peer's service
-// thread answers.
+// A thread's own connections to the processes it asks: the thread writes a request and reads
+// the answer itself, so no other thread stands between them. Answers read while a nested
+// request waited are kept for the request they answer; an answer that comes after its request
+// gave up is dropped.
+struct OwnConnections {
+  DWORD pid = currentProcessId();  // a forked child starts afresh rather than share its parent's
+  std::map<DWORD, std::shared_ptr<Connection>> byProcess;
+  int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);  // messages sent to the thread meanwhile
+  uint64_t nextRequest = 1;
+  std::map<uint64_t, Reply> answered;
+  std::set<uint64_t> abandoned;
+  ~OwnConnections() { closeAll(); }
+  void closeAll() {
+    for (auto& [peer, c] : byProcess) close(*c);
+    byProcess.clear();
+    if (wakeFd >= 0) ::close(wakeFd);
+    wakeFd = -1;
+  }
+  std::shared_ptr<Connection> to(DWORD peer) {
+    if (pid != currentProcessId()) {
+      closeAll();
+      pid = currentProcessId();
+      wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    }
+    auto it = byProcess.find(peer);
+    if (it != byProcess.end()) return it->second;
+    int fd = dialProcess(peer);
+    if (fd < 0) return nullptr;
+    auto c = std::make_shared<Connection>();
+    c->fd = fd;
+    c->peerPid = peer;
+    return byProcess[peer] = c;
+  }
+  void drop(DWORD peer) {
+    auto it = byProcess.find(peer);
+    if (it == byProcess.end()) return;
+    close(*it->second);
+    byProcess.erase(it);
+  }
+  // A request further out may still hold the connection: it sees it closed, never a descriptor
+  // number given to something else since.
+  static void close(Connection& c) {
+    ::close(c.fd);
+    c.closed = true;
+  }
+};
+
+OwnConnections& ownConnections() {
+  thread_local OwnConnections own;
+  return own;
+}
+
+// Reads what arrived on an own connection and keeps each complete answer. False when the
+// connection ended or broke.
+bool readAnswers(Connection& c, OwnConnections& own) {
+  char buffer[65536];
+  for (;;) {
+    ssize_t n = ::recv(c.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
+    if (n > 0) {
+      c.input.insert(c.input.end(), buffer, buffer + n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
+    return false;
+  }
+  while (c.input.size() >= sizeof(FrameHead)) {
+    FrameHead head{};
+    std::memcpy(&head, c.input.data(), sizeof(head));
+    if (head.kind != kReply || head.bodySize < sizeof(ReplyBody) || head.bodySize > kMaxFrameBody) return false;
+    if (c.input.size() < sizeof(head) + head.bodySize) return true;
+    const char* body = c.input.data() + sizeof(head);
+    if (!own.abandoned.erase(head.requestId)) {
+      ReplyBody r{};
+      std::memcpy(&r, body, sizeof(r));
+      Reply& answer = own.answered[head.requestId];
+      answer.payload.assign(body + sizeof(r), body + head.bodySize);
+      answer.result = static_cast<LRESULT>(r.result);
+      answer.error = r.ok ? 0 : (r.error ? r.error : ERROR_INVALID_WINDOW_HANDLE);
+      answer.done = true;
+    }
+    c.input.erase(c.input.begin(), c.input.begin() + static_cast<std::ptrdiff_t>(sizeof(head) + head.bodySize));
+  }
+  return true;
+}
+
+// Sends a request on the thread's own connection and reads the answer; while waiting for a sent
+// message the thread handles messages sent to it (unless block), for anything else only the
+// peer's service thread answers. Null when the request could not be sent.
 std::shared_ptr<Reply> request(DWORD pid, Kind kind, const std::vector<char>& body, DWORD timeoutMs, bool block) {
-  auto c = connectTo(pid);
-  if (!c) return nullptr;
-  Session& s = session();
-  auto reply = std::make_shared<Reply>();
-  uint64_t id = 0;
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    id = s.nextRequest++;
-    s.pending[id] = {reply, c};
+  OwnConnections& own = ownConnections();
+  auto c = own.to(pid);
+  if (!c || own.wakeFd < 0) return nullptr;
+  const uint64_t id = own.nextRequest++;
+  if (!writeAll(*c, frame(kind, id, body.data(), body.size()))) {
+    own.drop(pid);
+    return nullptr;
   }
-  std::vector<char> bytes(sizeof(FrameHead) + body.size());
-  FrameHead head{static_cast<uint32_t>(body.size()), kind, 0, id};
-  std::memcpy(bytes.data(), &head, sizeof(head));
-  if (!body.empty()) std::memcpy(bytes.data() + sizeof(head), body.data(), body.size());
-  bool sent = writeAll(*c, bytes);
-  bool answered = sent && waitForReply(reply, timeoutMs, block);
-  if (!answered) {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.pending.erase(id);
-    return sent ? std::make_shared<Reply>(Reply{true, 0, ERROR_TIMEOUT, {}}) : nullptr;
+  auto q = currentQueue();
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    if (auto answer = own.answered.find(id); answer != own.answered.end()) {
+      auto reply = std::make_shared<Reply>(std::move(answer->second));
+      own.answered.erase(answer);
+      return reply;
+    }
+    if (c->closed) return std::make_shared<Reply>(Reply{true, 0, ERROR_INVALID_WINDOW_HANDLE, {}});
+    std::shared_ptr<SentMessage> next;
+    {
+      std::lock_guard<std::mutex> lock(waitMutex());
+      if (!block && !q->sent.empty()) {
+        next = q->sent.front();
+        q->sent.pop_front();
+      } else {
+        q->answerWakeFd = block ? -1 : own.wakeFd;
+      }
+    }
+    if (next) {
+      handleSent(next);
+      continue;
+    }
+    int wait = -1;
+    if (timeoutMs != INFINITE) {
+      const auto spent = static_cast<uint64_t>(
+          std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+      wait = spent >= timeoutMs ? 0 : static_cast<int>(std::min<uint64_t>(timeoutMs - spent, INT_MAX));
+    }
+    pollfd fds[2] = {{c->fd, POLLIN, 0}, {own.wakeFd, POLLIN, 0}};
+    const int ready = ::poll(fds, block ? 1 : 2, wait);
+    {
+      std::lock_guard<std::mutex> lock(waitMutex());
+      q->answerWakeFd = -1;
+    }
+    if (fds[1].revents & POLLIN) {
+      uint64_t drained = 0;
+      (void)!::read(own.wakeFd, &drained, sizeof(drained));
+    }
+    if (fds[0].revents && !readAnswers(*c, own)) {
+      own.drop(pid);
+      return std::make_shared<Reply>(Reply{true, 0, ERROR_INVALID_WINDOW_HANDLE, {}});
+    }
+    if (ready == 0 && wait == 0 && !own.answered.count(id)) {
+      own.abandoned.insert(id);
+      return std::make_shared<Reply>(Reply{true, 0, ERROR_TIMEOUT, {}});
+    }
   }
-  return reply;
 }
 
 std::vector<char> messageBody(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, uint32_t flags) {

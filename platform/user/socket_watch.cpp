@@ -1,12 +1,15 @@
-// The sockets watched for WSAAsyncSelect: the session's thread polls them beside its own
-// connections, and their readiness becomes the notifications Windows posts to the window, so
-// that they come out of the same wait that serves its queue.
+// The sockets watched for WSAAsyncSelect: an epoll set of one-shot entries that the session's
+// thread polls beside its own connections, re-armed by whichever thread changes what a socket
+// waits for (so a read that empties a socket re-arms it without waking the session's thread).
+// Their readiness becomes the notifications Windows posts to the window, so that they come out
+// of the same wait that serves its queue.
 #include "internal.h"
 
 #include <cerrno>
 #include <functional>
 #include <map>
 
+#include <sys/epoll.h>
 #include <sys/socket.h>
 
 namespace pf::user {
@@ -29,9 +32,11 @@ struct Watch {
   bool listening = false;
   bool active = false;    // connected or listening: there is something to watch
   bool finished = false;  // closed or failed: nothing more to report
+  bool inSet = false;     // has an entry in the epoll set
 };
 
 struct Watches {
+  int epollFd = ::epoll_create1(EPOLL_CLOEXEC);
   std::mutex mutex;  // everything below
   std::map<int, Watch> watches;
   uint64_t nextWatchGeneration = 1;
@@ -42,6 +47,32 @@ struct Watches {
 Watches& watches() {
   static auto* w = new Watches;
   return *w;
+}
+
+// What the socket waits for now; none while a notification is out or nothing is left to report.
+uint32_t interestOf(const Watch& w) {
+  if (w.connecting) return EPOLLOUT;
+  if (!w.active || w.finished) return 0;
+  uint32_t events = 0;
+  if (w.listening ? w.acceptArmed : w.readArmed) events |= EPOLLIN;
+  if (w.writeArmed) events |= EPOLLOUT;
+  return events;
+}
+
+// Gives the socket's entry in the set what it waits for, once; an entry waiting for nothing is
+// taken out, since epoll would report hang-ups to it all the same.
+void arm(Watches& s, int fd, Watch& w) {
+  const uint32_t events = interestOf(w);
+  if (!events) {
+    if (w.inSet) ::epoll_ctl(s.epollFd, EPOLL_CTL_DEL, fd, nullptr);
+    w.inSet = false;
+    return;
+  }
+  epoll_event entry{};
+  entry.events = events | EPOLLONESHOT;
+  entry.data.u64 = (w.generation << 32) | static_cast<uint32_t>(fd);
+  if (w.inSet && ::epoll_ctl(s.epollFd, EPOLL_CTL_MOD, fd, &entry) == 0) return;
+  w.inSet = ::epoll_ctl(s.epollFd, EPOLL_CTL_ADD, fd, &entry) == 0;
 }
 
 void postSocketEvent(int fd, Watch& w, long event, int error) {
@@ -108,93 +139,81 @@ void checkConnectDeadlines() {
     unspec.sa_family = AF_UNSPEC;
     ::connect(fd, &unspec, sizeof(unspec));  // abandon the attempt
     postSocketEvent(fd, w, kFdConnect, 10060);  // WSAETIMEDOUT
+    arm(s, fd, w);
   }
 }
 
 // The test hook sees the watched sockets a poll found ready before their results are applied.
-void runPollHook(const std::vector<pollfd>& fds, size_t watchStart) {
+void runPollHook(const std::vector<int>& ready) {
   Watches& s = watches();
   std::function<void(const std::vector<UINT_PTR>&)> hook;
   {
     std::lock_guard<std::mutex> lock(s.mutex);
     hook = s.pollHook;
   }
-  if (!hook) return;
-  std::vector<UINT_PTR> ready;
-  for (size_t i = watchStart; i < fds.size(); ++i)
-    if (fds[i].fd >= 0 && fds[i].revents) ready.push_back(static_cast<UINT_PTR>(fds[i].fd));
-  if (!ready.empty()) hook(ready);
+  if (hook && !ready.empty()) hook(std::vector<UINT_PTR>(ready.begin(), ready.end()));
 }
 
 }  // namespace
 
-void addWatchesToPoll(std::vector<pollfd>& fds, WatchPoll& poll, int& timeout) {
+int watchedSocketsFd() { return watches().epollFd; }
+
+int watchPollTimeout() {
   Watches& s = watches();
-  poll.start = fds.size();
-  poll.watched.clear();
   std::lock_guard<std::mutex> lock(s.mutex);
-  for (auto& [fd, w] : s.watches) {
-    short events = 0;
-    if (w.connecting) {
-      events = POLLOUT;
-      timeout = 50;  // the clock can be moved forward under a pending connect
-    } else if (w.active && !w.finished) {
-      if (w.listening ? w.acceptArmed : w.readArmed) events |= POLLIN;
-      if (w.writeArmed) events |= POLLOUT;
-    }
-    fds.push_back({events ? fd : -1, events, 0});  // poll reports hang-ups even for no events
-    poll.watched.emplace_back(fd, w.generation);
-  }
+  for (const auto& [fd, w] : s.watches)
+    if (w.connecting) return 50;  // the clock can be moved forward under a pending connect
+  return -1;
 }
 
-void serveWatchPoll(const std::vector<pollfd>& fds, const WatchPoll& poll) {
+void serveWatchedSockets() {
   Watches& s = watches();
-  runPollHook(fds, poll.start);
+  epoll_event ready[64];
+  const int n = ::epoll_wait(s.epollFd, ready, 64, 0);
+  std::vector<int> fds;
+  for (int i = 0; i < n; ++i) fds.push_back(static_cast<int>(ready[i].data.u64 & 0xFFFFFFFFu));
+  runPollHook(fds);
   {
     std::lock_guard<std::mutex> lock(s.mutex);
-    for (size_t i = poll.start; i < fds.size(); ++i) {
-      if (fds[i].fd < 0 || !fds[i].revents) continue;
-      const auto& [fd, generation] = poll.watched[i - poll.start];
+    for (int i = 0; i < n; ++i) {
+      const int fd = fds[static_cast<size_t>(i)];
       auto it = s.watches.find(fd);
-      if (it == s.watches.end() || it->second.generation != generation || it->second.finished) continue;
-      serveWatch(fd, it->second, fds[i].revents);
+      // A socket closed and its number taken by a new one since: the result was the old one's.
+      if (it == s.watches.end() || (it->second.generation & 0xFFFFFFFFu) != (ready[i].data.u64 >> 32)) continue;
+      Watch& w = it->second;
+      if (!w.finished) serveWatch(fd, w, static_cast<short>(ready[i].events));
+      arm(s, fd, w);
     }
   }
   checkConnectDeadlines();
 }
 
 void watchSocket(int fd, HWND hwnd, UINT msg, long events) {
+  if (events == 0) return unwatchSocket(fd);
   Watches& s = watches();
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    if (events == 0) {
-      s.watches.erase(fd);
-    } else {
-      Watch w;
-      auto old = s.watches.find(fd);
-      if (old != s.watches.end())
-        w = old->second;
-      else
-        w.generation = s.nextWatchGeneration++;
-      w.hwnd = hwnd;
-      w.msg = msg;
-      w.events = events;
-      int accepting = 0;
-      socklen_t len = sizeof(accepting);
-      w.listening = getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &len) == 0 && accepting;
-      w.active = w.listening;
-      sockaddr_storage peer{};
-      socklen_t peerLen = sizeof(peer);
-      if (!w.connecting && ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) == 0) {
-        // Already connected: Windows reports that writing is possible at once.
-        w.writeArmed = true;
-        w.readArmed = true;
-        w.active = true;
-      }
-      s.watches[fd] = w;
-    }
+  std::lock_guard<std::mutex> lock(s.mutex);
+  Watch w;
+  auto old = s.watches.find(fd);
+  if (old != s.watches.end())
+    w = old->second;
+  else
+    w.generation = s.nextWatchGeneration++;
+  w.hwnd = hwnd;
+  w.msg = msg;
+  w.events = events;
+  int accepting = 0;
+  socklen_t len = sizeof(accepting);
+  w.listening = getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &len) == 0 && accepting;
+  w.active = w.listening;
+  sockaddr_storage peer{};
+  socklen_t peerLen = sizeof(peer);
+  if (!w.connecting && ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) == 0) {
+    // Already connected: Windows reports that writing is possible at once.
+    w.writeArmed = true;
+    w.readArmed = true;
+    w.active = true;
   }
-  wakeIoThread();
+  arm(s, fd, s.watches[fd] = w);
 }
 
 void socketConnecting(int fd) {
@@ -206,8 +225,9 @@ void socketConnecting(int fd) {
     it->second.connecting = true;
     it->second.finished = false;
     it->second.deadline = pf::clockTickMs() + kConnectTimeoutMs;
+    arm(s, fd, it->second);
   }
-  wakeIoThread();
+  wakeIoThread();  // its poll now times out to check the deadline
 }
 
 void socketListening(int fd) {
@@ -219,8 +239,8 @@ void socketListening(int fd) {
     it->second.listening = true;
     it->second.active = true;
     it->second.acceptArmed = true;
+    arm(s, fd, it->second);
   }
-  wakeIoThread();
 }
 
 void inheritWatch(int listener, int accepted) {
@@ -236,18 +256,17 @@ void inheritWatch(int listener, int accepted) {
     w.events = it->second.events;
     w.active = true;
     w.writeArmed = true;
-    s.watches[accepted] = w;
+    arm(s, accepted, s.watches[accepted] = w);
   }
-  wakeIoThread();
 }
 
 void unwatchSocket(int fd) {
   Watches& s = watches();
-  {
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.watches.erase(fd);
-  }
-  wakeIoThread();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto it = s.watches.find(fd);
+  if (it == s.watches.end()) return;
+  if (it->second.inSet) ::epoll_ctl(s.epollFd, EPOLL_CTL_DEL, fd, nullptr);
+  s.watches.erase(it);
 }
 
 void rearmSocket(int fd, long events) {
@@ -259,8 +278,26 @@ void rearmSocket(int fd, long events) {
     if (events & (kFdRead | kFdClose)) it->second.readArmed = true;
     if (events & kFdWrite) it->second.writeArmed = true;
     if (events & kFdAccept) it->second.acceptArmed = true;
+    arm(s, fd, it->second);
   }
-  wakeIoThread();
+}
+
+void socketRead(int fd) {
+  Watches& s = watches();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    auto it = s.watches.find(fd);
+    if (it == s.watches.end() || it->second.finished) return;
+    Watch& w = it->second;
+    if (w.readArmed) return;  // the service thread watches already
+    char probe = 0;
+    if (w.active && !w.listening && (w.events & kFdRead) && ::recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
+      postSocketEvent(fd, w, kFdRead, 0);
+      return;
+    }
+    w.readArmed = true;
+    arm(s, fd, w);
+  }
 }
 
 }  // namespace pf::user

@@ -152,6 +152,43 @@ TEST_F(PlazaManagerTest, SearchesFindTheFirstMatchOfEachKey) {
   EXPECT_EQ(m_pManager->SearchUserByUserID(9), nullptr);
 }
 
+// The indexed searches answer what a scan of the list in EnumUserItem order answers, through
+// random arrivals (keys repeat), departures from anywhere and status changes.
+TEST_F(PlazaManagerTest, IndexedSearchesMatchAScanOfTheList) {
+  auto Scan = [&](DWORD dwKey, bool bGameID) -> IClientUserItem* {
+    for (WORD i = 0; IClientUserItem* pItem = m_pManager->EnumUserItem(i); ++i)
+      if ((bGameID ? pItem->GetGameID() : pItem->GetUserID()) == dwKey) return pItem;
+    return nullptr;
+  };
+  uint32_t seed = 2024;
+  auto Next = [&seed](uint32_t nLimit) {
+    seed = seed * 1664525u + 1013904223u;
+    return (seed >> 8) % nLimit;
+  };
+  std::vector<IClientUserItem*> Active;
+  for (int nStep = 0; nStep < 4000; ++nStep) {
+    const uint32_t nAction = Next(10);
+    if (nAction < 5 || Active.empty()) {
+      tagUserInfo UserInfo = MakeUser(Next(300), "user");
+      UserInfo.dwGameID = Next(300);
+      Active.push_back(m_pManager->ActiveUserItem(UserInfo, NoFace()));
+    } else if (nAction < 8) {
+      const size_t nAt = Next(static_cast<uint32_t>(Active.size()));
+      ASSERT_TRUE(m_pManager->DeleteUserItem(Active[nAt]));
+      Active.erase(Active.begin() + static_cast<std::ptrdiff_t>(nAt));
+    } else {
+      const tagUserStatus Status = {static_cast<WORD>(Next(50)), static_cast<WORD>(Next(4)), static_cast<BYTE>(Next(6))};
+      ASSERT_TRUE(m_pManager->UpdateUserItemStatus(Active[Next(static_cast<uint32_t>(Active.size()))], Status));
+    }
+    for (int nProbe = 0; nProbe < 4; ++nProbe) {
+      const DWORD dwKey = Next(310);
+      ASSERT_EQ(m_pManager->SearchUserByUserID(dwKey), Scan(dwKey, false)) << "step " << nStep << " user " << dwKey;
+      ASSERT_EQ(m_pManager->SearchUserByGameID(dwKey), Scan(dwKey, true)) << "step " << nStep << " game " << dwKey;
+    }
+  }
+  EXPECT_EQ(m_pManager->GetActiveUserCount(), Active.size());
+}
+
 TEST_F(PlazaManagerTest, UpdatesHandOverTheValuesTheyReplaced) {
   IClientUserItem* pItem = Active(1, "scored");
   pItem->GetUserInfo()->lScore = 100;

@@ -228,6 +228,34 @@ INSTANTIATE_TEST_SUITE_P(
                       StretchCase{COLORONCOLOR, -4, {0xF0, 0x0F, 0x30, 0x10}},
                       StretchCase{HALFTONE, 4, {0x10, 0x30, 0x0F, 0xF0}}));
 
+// A 32-bit source averages on its own path; a 24-bit DIB of the same colours takes the general
+// one. Both give the same pixels, shrunk straight and mirrored, by whole and uneven factors.
+TEST(Blit, HalftoneShrinkOfThirtyTwoBitsMatchesTheGeneralPath) {
+  constexpr int kW = 41, kH = 29;
+  Canvas src(kW, kH);
+  std::vector<BYTE> packed(static_cast<size_t>((kW * 3 + 3) / 4 * 4) * kH);
+  uint32_t seed = 7;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      seed = seed * 1103515245u + 12345u;
+      const uint32_t colour = (seed >> 8) & 0xFFFFFF;
+      src.at(x, y) = colour;
+      BYTE* p = &packed[static_cast<size_t>(y) * ((kW * 3 + 3) / 4 * 4) + 3 * static_cast<size_t>(x)];
+      p[0] = colour & 0xFF, p[1] = (colour >> 8) & 0xFF, p[2] = (colour >> 16) & 0xFF;
+    }
+  BITMAPINFO bi{};
+  bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kW, -kH, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  for (const auto& [w, h] : {std::pair{13, 9}, std::pair{-20, 14}, std::pair{40, -3}}) {
+    Canvas fast(20, 14, 0x11223344), general(20, 14, 0x11223344);
+    SetStretchBltMode(fast.dc, HALFTONE);
+    SetStretchBltMode(general.dc, HALFTONE);
+    const int x = w < 0 ? -w : 0, y = h < 0 ? -h : 0;
+    ASSERT_TRUE(StretchBlt(fast.dc, x, y, w, h, src.dc, 0, 0, kW, kH, SRCCOPY));
+    ASSERT_EQ(StretchDIBits(general.dc, x, y, w, h, 0, 0, kW, kH, packed.data(), &bi, DIB_RGB_COLORS, SRCCOPY), kH);
+    for (int i = 0; i < 20 * 14; ++i) ASSERT_EQ(fast.bits[i], general.bits[i]) << w << "x" << h << " pixel " << i;
+  }
+}
+
 TEST(Blit, EnlargingRepeatsPixelsInEveryMode) {
   for (int mode : {BLACKONWHITE, COLORONCOLOR, HALFTONE}) {
     Canvas src(2, 1), dst(4, 2);

@@ -182,6 +182,23 @@ namespace {
 
 void closeFile(HANDLE handle) { EXPECT_TRUE(CloseHandle(handle)); }
 
+// A folder found under another case is remembered; when it goes, the next lookup finds
+// whichever folder of that name exists then.
+TEST_F(FilesTest, RememberedFoldersOfOtherCaseAreCheckedAgain) {
+  touch(root_ / "Log" / "a.txt", "first");
+  std::string asked;
+  ASSERT_TRUE(pf::systemPathFromHost((root_ / "log" / "a.txt").string(), asked));
+  EXPECT_EQ(pf::hostPath(asked.c_str(), false), (root_ / "Log" / "a.txt").string());
+  EXPECT_EQ(pf::hostPath(asked.c_str(), false), (root_ / "Log" / "a.txt").string());
+  fs::rename(root_ / "Log", root_ / "old");
+  touch(root_ / "LOG" / "a.txt", "second");
+  EXPECT_EQ(pf::hostPath(asked.c_str(), false), (root_ / "LOG" / "a.txt").string());
+  fs::remove_all(root_ / "LOG");
+  SetLastError(0);
+  EXPECT_EQ(pf::hostPath(asked.c_str(), false), "");
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+}
+
 TEST_F(FilesTest, CreateFileFollowsEveryCreationDisposition) {
   struct Case {
     DWORD disposition;

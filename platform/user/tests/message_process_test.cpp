@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -121,6 +122,30 @@ TEST_F(CrossProcess, SendIsAnsweredWhileTheReceiverSendsBackInsideItsHandler) {
   EXPECT_EQ(SendMessage(peer.hwnd(), WM_GETTEXT, sizeof(title), reinterpret_cast<LPARAM>(title)), 7);
   EXPECT_STREQ(title, "renamed");
   EXPECT_EQ(FindWindow(nullptr, "renamed"), peer.hwnd());
+}
+
+// Each sending thread reads its own answers: a send that timed out leaves its late answer
+// behind, and threads sending at once each get the answer to their own message.
+TEST_F(CrossProcess, AnswersReachTheirOwnSendsAcrossTimeOutsAndThreads) {
+  tq_peer::Peer peer;
+  ASSERT_NE(peer.hwnd(), nullptr);
+  DWORD_PTR result = 0;
+  SetLastError(0);
+  EXPECT_EQ(SendMessageTimeout(peer.hwnd(), tq_peer::kSlowEcho, 1, 300, SMTO_NORMAL, 50, &result), 0);
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_TIMEOUT));
+  EXPECT_EQ(SendMessage(peer.hwnd(), tq_peer::kSlowEcho, 2, 0), 2);
+  std::vector<LRESULT> answers(4);
+  std::vector<std::thread> senders;
+  for (size_t t = 0; t < answers.size(); ++t)
+    senders.emplace_back([&, t] {
+      for (int i = 0; i < 20; ++i) {
+        const WPARAM mine = 100 * (t + 1) + static_cast<WPARAM>(i);
+        if (SendMessage(peer.hwnd(), tq_peer::kSlowEcho, mine, 0) != static_cast<LRESULT>(mine)) return;
+        answers[t] = static_cast<LRESULT>(mine);
+      }
+    });
+  for (std::thread& sender : senders) sender.join();
+  EXPECT_EQ(answers, (std::vector<LRESULT>{119, 219, 319, 419}));
 }
 
 TEST_F(CrossProcess, CopyDataArrivesIntactAndTheAnswerComesBack) {

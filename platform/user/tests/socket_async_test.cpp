@@ -24,6 +24,8 @@ struct Event {
 };
 std::vector<Event> g_events;
 std::string g_read;
+int g_readSize = 4096;  // what the window reads at each FD_READ
+int g_readError = 0;    // the last failed read's error
 
 LRESULT CALLBACK SocketProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg != kSocketMessage) return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -31,8 +33,9 @@ LRESULT CALLBACK SocketProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   g_events.push_back({s, WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam)});
   if (WSAGETSELECTEVENT(lParam) == FD_READ) {
     char buffer[4096];
-    int n = recv(s, buffer, sizeof(buffer), 0);
+    int n = recv(s, buffer, std::min<int>(g_readSize, sizeof(buffer)), 0);
     if (n > 0) g_read.append(buffer, static_cast<size_t>(n));
+    if (n < 0) g_readError = WSAGetLastError();
   }
   return 0;
 }
@@ -50,6 +53,8 @@ class Sockets : public ::testing::Test {
   void SetUp() override {
     g_events.clear();
     g_read.clear();
+    g_readSize = 4096;
+    g_readError = 0;
     WSADATA data{};
     ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
     WNDCLASS wc{};
@@ -96,6 +101,16 @@ class Sockets : public ::testing::Test {
     return g_events.size() >= count;
   }
 
+  // A client connected to a listener (its FD_CONNECT and FD_WRITE taken), and the accepted peer.
+  void connectedPair(SOCKET* server, SOCKET* client, SOCKET* peer) {
+    USHORT port = 0;
+    *server = listener(&port);
+    *client = asyncConnect(port);
+    ASSERT_TRUE(pumpForEvents(2));
+    *peer = accept(*server, nullptr, nullptr);
+    ASSERT_NE(*peer, INVALID_SOCKET);
+  }
+
   std::vector<WORD> events() const {
     std::vector<WORD> out;
     for (const auto& e : g_events) out.push_back(e.event);
@@ -130,6 +145,56 @@ TEST_F(Sockets, ConnectWriteReadAndCloseArriveAsMessages) {
   pf::pumpUntilIdle();
   EXPECT_EQ(g_events.size(), 4u);  // one close, no more reads after it
   closesocket(client);
+  closesocket(server);
+}
+
+// A read that leaves data behind brings the next FD_READ at once; the read that empties the
+// socket brings none until more data comes.
+TEST_F(Sockets, ReadsThatLeaveDataBringTheNextReadNotification) {
+  SOCKET server = INVALID_SOCKET, client = INVALID_SOCKET, peer = INVALID_SOCKET;
+  ASSERT_NO_FATAL_FAILURE(connectedPair(&server, &client, &peer));
+  g_readSize = 3;
+  ASSERT_EQ(send(peer, "0123456789", 10, 0), 10);
+  ASSERT_TRUE(pumpForEvents(6));
+  pf::pumpUntilIdle();
+  EXPECT_EQ(g_read, "0123456789");
+  EXPECT_EQ(events(), (std::vector<WORD>{FD_CONNECT, FD_WRITE, FD_READ, FD_READ, FD_READ, FD_READ}));
+  ASSERT_EQ(send(peer, "ab", 2, 0), 2);
+  ASSERT_TRUE(pumpForEvents(7));
+  pf::pumpUntilIdle();
+  EXPECT_EQ(g_read, "0123456789ab");
+  EXPECT_EQ(g_events.size(), 7u);
+  closesocket(peer);
+  ASSERT_TRUE(pumpForEvents(8));
+  EXPECT_EQ(g_events.back().event, FD_CLOSE);
+  closesocket(client);
+  closesocket(server);
+}
+
+// A socket closed while its FD_READ waits in the queue: the notification already posted still
+// arrives and its read fails; nothing more comes for that number.
+TEST_F(Sockets, ASocketClosedWithItsNotificationPendingGetsNoMore) {
+  SOCKET server = INVALID_SOCKET, client = INVALID_SOCKET, peer = INVALID_SOCKET;
+  ASSERT_NO_FATAL_FAILURE(connectedPair(&server, &client, &peer));
+  g_readSize = 2;
+  ASSERT_EQ(send(peer, "abcdef", 6, 0), 6);
+  MSG first{};
+  for (int i = 0; i < 500 && !PeekMessage(&first, hwnd_, kSocketMessage, kSocketMessage, PM_REMOVE); ++i)
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  ASSERT_EQ(first.message, kSocketMessage);
+  DispatchMessage(&first);  // the read leaves data: the next FD_READ is queued
+  MSG pending{};
+  ASSERT_TRUE(PeekMessage(&pending, hwnd_, kSocketMessage, kSocketMessage, PM_NOREMOVE));
+  closesocket(client);
+  closesocket(peer);
+  pf::pumpUntilIdle();
+  for (int i = 0; i < 5; ++i) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    pf::pumpUntilIdle();
+  }
+  EXPECT_EQ(events(), (std::vector<WORD>{FD_CONNECT, FD_WRITE, FD_READ, FD_READ}));
+  EXPECT_EQ(g_read, "ab");
+  EXPECT_NE(g_readError, 0);
   closesocket(server);
 }
 
