@@ -89,6 +89,7 @@ class CLobbySide : public ICrosslinkSink {
   }
 
   bool Run() {
+    g_Probe = {};  // each run counts its own packets
     m_hWndProbe = CreateProbeWindow();
     if (m_hWndProbe == nullptr) return Fail("the probe window cannot be created");
     if (!m_Crosslink.CreateInstance()) return Fail(m_Crosslink.GetErrorDescribe());

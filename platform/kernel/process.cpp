@@ -303,12 +303,11 @@ bool readProcStat(pid_t pid, ProcStat* stat) {
 
 using namespace pf;
 
-extern "C" {
+namespace {
 
-BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
-                           LPSECURITY_ATTRIBUTES, BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment,
-                           LPCSTR lpCurrentDirectory, LPSTARTUPINFOA lpStartupInfo,
-                           LPPROCESS_INFORMATION lpProcessInformation) {
+// CreateProcessA's work; the caller turns the standard library's exceptions into errors.
+BOOL startProcess(LPCSTR lpApplicationName, LPSTR lpCommandLine, DWORD dwCreationFlags, LPVOID lpEnvironment,
+                  LPCSTR lpCurrentDirectory, LPSTARTUPINFOA lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation) {
   if (!lpProcessInformation || !lpStartupInfo || (!lpApplicationName && !lpCommandLine)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -319,7 +318,7 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECU
     return FALSE;
   }
   std::string commandLine = lpCommandLine && *lpCommandLine ? lpCommandLine : "";
-  if (commandLine.empty()) commandLine = joinCommandLine({lpApplicationName});
+  if (commandLine.empty() && lpApplicationName) commandLine = joinCommandLine({lpApplicationName});
   std::vector<std::string> args = splitCommandLine(commandLine);
   std::string program = lpApplicationName ? resolveProgram(lpApplicationName, false) : resolveProgram(args[0], true);
   if (program.empty()) return FALSE;
@@ -351,6 +350,25 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECU
   lpProcessInformation->dwProcessId = static_cast<DWORD>(pid);
   lpProcessInformation->dwThreadId = static_cast<DWORD>(pid);
   return TRUE;
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
+                           LPSECURITY_ATTRIBUTES, BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment,
+                           LPCSTR lpCurrentDirectory, LPSTARTUPINFOA lpStartupInfo,
+                           LPPROCESS_INFORMATION lpProcessInformation) {
+  try {
+    return startProcess(lpApplicationName, lpCommandLine, dwCreationFlags, lpEnvironment, lpCurrentDirectory,
+                        lpStartupInfo, lpProcessInformation);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  } catch (const std::exception&) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+  }
+  return FALSE;
 }
 
 HANDLE WINAPI OpenProcess(DWORD dwDesiredAccess, BOOL, DWORD dwProcessId) {

@@ -307,6 +307,14 @@ TEST_F(LoggerTest, QueryTimerLogsSlowScopesWhateverTheLevelLimit) {
   EXPECT_TRUE(FileContains(LogFile("QueryTimer_" + pid), "【ID:8】"));
 }
 
+// The one file of the folder whose name starts with the prefix; empty when there is none or more.
+fs::path OnlyFileNamed(const fs::path& folder, const std::string& prefix) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.is_regular_file() && entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
+  return found.size() == 1 ? found[0] : fs::path();
+}
+
 // A first run in a folder without any log folder: run a copy of this program from a fresh
 // folder, where it logs once and ends.
 constexpr char kFreshRunVariable[] = "TQ_LOG_FRESH_RUN";
@@ -344,12 +352,13 @@ TEST(LoggerFirstRun, CreatesOneLogFolderForBothLogs) {
     if (entry.is_directory()) folders.push_back(entry.path().filename().string());
   ASSERT_EQ(folders.size(), 1u);
   EXPECT_TRUE(strcasecmp(folders[0].c_str(), "log") == 0) << folders[0];
+  // The copy runs on the real clock, whatever the tests before moved this program's clock to.
   const fs::path logs = folder / folders[0];
-  EXPECT_TRUE(FileContains(logs / ("fresh_" + LogDate() + ".log"), "\"[INFO]\"first run"));
+  EXPECT_TRUE(FileContains(OnlyFileNamed(logs, "fresh_"), "\"[INFO]\"first run"));
   bool systemLogFound = false;
   for (const auto& entry : fs::directory_iterator(logs))
     if (entry.is_directory() && strcasecmp(entry.path().filename().c_str(), "System") == 0)
-      systemLogFound = FileContains(entry.path() / ("fresh_" + DateText("%04u%02u%02u") + ".log"), "LOG SYSTEM START");
+      systemLogFound = FileContains(OnlyFileNamed(entry.path(), "fresh_"), "LOG SYSTEM START");
   EXPECT_TRUE(systemLogFound);
 }
 

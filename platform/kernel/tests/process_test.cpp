@@ -211,6 +211,11 @@ TEST(CommandLine, ProgramFoundByNameCaseAndExeSuffix) {
   Started none = start("no-such-program-here echo");
   EXPECT_FALSE(none.ok);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  for (const char* nothing : {"", "   "}) {  // no program named: an error, never an exception
+    Started empty = start(nothing);
+    EXPECT_FALSE(empty.ok) << "\"" << nothing << "\"";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  }
   Started badFolder = start(quoted(selfSystemPath()) + " echo", nullptr, "\\no\\such\\folder");
   EXPECT_FALSE(badFolder.ok);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
