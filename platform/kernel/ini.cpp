@@ -60,7 +60,8 @@ ParsedLine parseLine(const std::string& text) {
       if (*at == ']') end = static_cast<size_t>(at - line.data());
     }
     parsed.kind = ParsedLine::kSection;
-    parsed.name = std::string(line.substr(1, end == std::string_view::npos ? line.size() - 1 : end - 1));
+    // Blanks inside the brackets are not part of the name: "[ main ]" is the section "main".
+    parsed.name = std::string(trimBlanks(line.substr(1, end == std::string_view::npos ? line.size() - 1 : end - 1)));
     return parsed;
   }
   parsed.kind = ParsedLine::kEntry;

@@ -88,6 +88,17 @@ TEST_F(IniTest, ReadsValuesWithWindowsRules) {
   EXPECT_STREQ(buffer, "x");
 }
 
+TEST_F(IniTest, BlanksInsideTheBracketsAreNotPartOfTheSectionName) {
+  write("[ section1 ]\r\nkey=one\r\n[\tsection2]\r\nkey=two\r\n");
+  EXPECT_EQ(get("section1", "key"), "one");
+  EXPECT_EQ(get("section2", "key"), "two");
+  char buffer[64];
+  DWORD n = GetPrivateProfileSectionNamesA(buffer, sizeof buffer, "Game.ini");
+  EXPECT_EQ(list(buffer, n + 1), "section1|section2||");
+  EXPECT_TRUE(WritePrivateProfileStringA("section1", "key", "three", "Game.ini"));
+  EXPECT_EQ(content(), "[ section1 ]\r\nkey=three\r\n[\tsection2]\r\nkey=two\r\n");
+}
+
 TEST_F(IniTest, CutsToTheBuffer) {
   write("[A]\r\nk=0123456789\r\ng=ab中文\r\n");
   char buffer[8];
