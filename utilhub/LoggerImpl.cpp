@@ -188,6 +188,15 @@ void LoggerImpl::str_replace(std::string& text, const std::string& from, const s
 std::string LoggerImpl::CleanLogName(const std::string& name) const {
   std::string clean = name;
   for (const char* bad : {":", "*", "?", "<", ">", "|"}) str_replace(clean, bad, "_");
+  // Nor may a name reach outside the log folder: its separators become '_' as well, so that
+  // "..\x" is the file ".._x" inside it. A GBK trail byte 0x5C is no separator.
+  for (size_t i = 0; i < clean.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(clean[i]);
+    if (c >= 0x81 && c <= 0xFE && i + 1 < clean.size())
+      ++i;
+    else if (c == '\\' || c == '/')
+      clean[i] = '_';
+  }
   return clean;
 }
 

@@ -124,9 +124,14 @@ TEST_F(LoggerTest, LogNamesAreCleanedAndCut) {
   const std::string longName = "L" + pid + std::string(40, 'n');
   logger.LogToFile(dirty.c_str(), 300, "cleaned");
   logger.LogToFile(longName.c_str(), 300, "cut");
+  // A name cannot leave the log folder.
+  const std::string escaping = "..\\up" + pid + "/..\\x";
+  logger.LogToFile(escaping.c_str(), 300, "inside");
   logger.StopLog();
   EXPECT_TRUE(FileContains(LogFile("a_b_c_d_e_f_g_" + pid), "\"[INFO]\"cleaned"));
   EXPECT_TRUE(FileContains(LogFile(longName.substr(0, 32)), "\"[INFO]\"cut"));
+  EXPECT_TRUE(FileContains(LogFile(".._up" + pid + "_.._x"), "\"[INFO]\"inside"));
+  EXPECT_FALSE(fs::exists(LogFolder().parent_path() / ("up" + pid + "_" + LogDate() + ".log")));
 }
 
 TEST_F(LoggerTest, SystemLogHasDatedEntriesEachFollowedByAnEmptyLine) {
