@@ -5,6 +5,7 @@
 #include "pf/path.h"
 #include "win/process.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +35,8 @@ class SelfProcess : public ProcessObject {
 // A process this process started; a reaper thread waits for its end.
 class ChildProcess : public ProcessObject {
  public:
-  explicit ChildProcess(pid_t pid) : ProcessObject(pid) {}
+  ChildProcess(pid_t pid, std::string commandLine) : ProcessObject(pid), commandLine_(std::move(commandLine)) {}
+  const std::string& commandLine() const { return commandLine_; }
   bool isSignaled(DWORD) const override { return exited_; }
   DWORD exitCode() const override { return exited_ ? exitCode_ : STILL_ACTIVE; }
   bool terminate(UINT code) override {
@@ -62,6 +64,7 @@ class ChildProcess : public ProcessObject {
   }
 
  private:
+  const std::string commandLine_;
   bool exited_ = false;  // these change under waitMutex()
   DWORD exitCode_ = STILL_ACTIVE;
   bool terminated_ = false;
@@ -337,7 +340,7 @@ BOOL startProcess(LPCSTR lpApplicationName, LPSTR lpCommandLine, DWORD dwCreatio
   pid_t pid = spawnProgram(program, args, childEnvironment(static_cast<const char*>(lpEnvironment), commandLine),
                            directory);
   if (pid < 0) return FALSE;
-  auto child = std::make_shared<ChildProcess>(pid);
+  auto child = std::make_shared<ChildProcess>(pid, commandLine);
   if (!startReaper(child)) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
@@ -369,6 +372,24 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECU
     SetLastError(ERROR_INVALID_PARAMETER);
   }
   return FALSE;
+}
+
+DWORD WINAPI PlatformGetChildCommandLine(DWORD dwProcessId, LPSTR lpBuffer, DWORD nSize) {
+  std::shared_ptr<ChildProcess> child;
+  {
+    std::lock_guard<std::mutex> lock(children().mutex);
+    auto it = children().children.find(static_cast<pid_t>(dwProcessId));
+    if (it != children().children.end()) child = it->second.lock();
+  }
+  if (!child || !lpBuffer || nSize == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const std::string& line = child->commandLine();
+  const size_t length = std::min<size_t>(line.size(), nSize - 1);
+  std::memcpy(lpBuffer, line.data(), length);
+  lpBuffer[length] = '\0';
+  return static_cast<DWORD>(length);
 }
 
 HANDLE WINAPI OpenProcess(DWORD dwDesiredAccess, BOOL, DWORD dwProcessId) {
