@@ -2,8 +2,8 @@
 #include "TQEncrypt.h"
 
 #include "child_process.h"
+#include "disk_fixture.h"
 #include "own_folder.h"
-#include "pf/deviceio.h"
 
 #include <gtest/gtest.h>
 
@@ -171,30 +171,11 @@ TEST_F(AdapterFixture, WithoutAnAdapterTheAddressIsLeftAndTheIdIsTheDigestOfTheE
   EXPECT_STREQ(id, "D41D8CD98F00B204E9800998ECF8427E");
 }
 
-// A block device folder of the test's own, for the disk the machine ID is read from.
-class DiskFixture : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root_ = fs::path(std::getenv("TQ_TEST_HOME")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(root_ / "block");
-    fs::create_directories(root_ / "dev");
-    pf::setDriveRoots((root_ / "block").string(), (root_ / "dev").string());
-  }
-  void TearDown() override { pf::setDriveRoots("/sys/block", "/dev"); }
-
-  fs::path root_;
-};
-
 TEST_F(DiskFixture, GetMachineIDExIsTheDigestOfTheDisksSerialNumber) {
-  const fs::path device = root_ / "block" / "sda" / "device";
-  WriteFile(device / "model", "WDC WD10EZEX-08WN4A0\n");
-  WriteFile(device / "vendor", "ATA     \n");
-  WriteFile(device / "rev", "1A01\n");
-  const std::string serial = "WD-WCC6Y7654321";
-  WriteFile(device / "vpd_pg80", std::string("\0\x80\0", 3) + static_cast<char>(serial.size()) + serial);
+  AddSataDisk("sda", "WDC WD10EZEX-08WN4A0", "WD-WCC6Y7654321");
   char id[33];
   EXPECT_TRUE(CTQService::GetMachineIDEx(id));
-  EXPECT_EQ(std::string(id), Md5(serial));
+  EXPECT_EQ(std::string(id), Md5("WD-WCC6Y7654321"));
 }
 
 TEST(GetModuleVersion, PacksTheFourPartsFromTheLowByteUp) {
