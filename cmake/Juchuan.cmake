@@ -46,7 +46,7 @@ endfunction()
 # processes. They carry the CTest label "threaded", and the target threaded_suites builds them
 # (a ThreadSanitizer build needs nothing else).
 set(TQ_THREADED_SUITES
-  platform_sync_test platform_message_queue_test platform_message_process_test platform_socket_async_test
+  kernel_sync_test user_message_queue_test user_message_process_test user_socket_async_test
   groundwork_thread_test groundwork_data_queue_test groundwork_data_locker_test
   utilhub_logger_test utilhub_service_thread_test
   crosslink_crosslink_test crosslink_process_trade_test tests_link_process_test
