@@ -225,11 +225,32 @@ bool LoggerImpl::DoLog(const std::string& name, const std::string& text) {
     CLogManager::GetInstance().Write("open %s failed\n", path.c_str());
     return false;
   }
-  if (m_OpenedNames.insert(clean).second) PrintFileTitle(file);
+  if (m_OpenedNames.insert(clean).second) {
+    EndTornLine(path, file);
+    PrintFileTitle(file);
+  }
   fprintf(file, "%s%s\n", m_szTime, text.c_str());
-  fflush(file);
-  fclose(file);
+  // A write that fails (a full disk) stops the writer as a file that cannot be opened does.
+  if (!CloseWritten(file)) {
+    CLogManager::GetInstance().Write("write %s failed\n", path.c_str());
+    return false;
+  }
   return true;
+}
+
+// A file whose last line was cut off (a process ended in the middle of a write) gets its line
+// end first, so that what follows starts on a line of its own.
+void LoggerImpl::EndTornLine(const std::string& path, FILE* file) {
+  FILE* reader = fopen(path.c_str(), "rb");
+  if (!reader) return;
+  const bool torn = fseek(reader, -1, SEEK_END) == 0 && fgetc(reader) != '\n';
+  fclose(reader);
+  if (torn) fputc('\n', file);
+}
+
+bool LoggerImpl::CloseWritten(FILE* file) {
+  const bool written = fflush(file) == 0 && !ferror(file);
+  return fclose(file) == 0 && written;
 }
 
 bool LoggerImpl::ProcessTimeString() {
@@ -251,7 +272,10 @@ bool LoggerImpl::ProcessTimeString() {
       continue;
     }
     PrintFileTitle(file);
-    fclose(file);
+    if (!CloseWritten(file)) {
+      CLogManager::GetInstance().Write("write %s failed @ midnight\n", path.c_str());
+      allOpened = false;
+    }
   }
   return allOpened;
 }
