@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "small_disk.h"
 #include "pf/kernel.h"
 
 namespace fs = std::filesystem;
@@ -267,6 +268,44 @@ TEST_F(LoggerTest, AnUnopenableFileDropsItsEntryAndOtherNamesGoOn) {
   const std::string notices = ReadFile(SystemLogFile(systemName));
   EXPECT_EQ(CountOf(notices, blocked + "_" + LogDate() + ".log failed"), 2u) << notices;
   EXPECT_EQ(CountOf(notices, "open "), 2u);
+}
+
+TEST_F(LoggerTest, AnEntryAfterATornLastLineStartsOnALineOfItsOwn) {
+  const std::string torn = "[09:30:05]\"[INFO]\"cut in the midd";  // a writer ended inside a write
+  fs::create_directories(LogFolder());
+  std::ofstream(LogFile(name), std::ios::binary) << torn;
+  Start();
+  logger.Log(300, "after the cut");
+  logger.StopLog();
+  const std::vector<std::string> entries = EntryLines(LogFile(name));
+  ASSERT_GE(entries.size(), 2u);
+  EXPECT_EQ(entries.front(), torn);
+  EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                          [](const std::string& entry) { return EntryText(entry) == "\"[INFO]\"after the cut"; }),
+            1);
+}
+
+TEST_F(LoggerTest, AFailedWriteIsNotedAndDroppedAsAFailedOpenIs) {
+  if (!tq::OnSmallDisk()) return tq::RerunOnSmallDisk(64);
+  ASSERT_TRUE(logger.SetLogManagerPath(systemName.c_str()));
+  logger.InitLog(fs::relative(tq::SmallDisk(), ProgramFolder()).c_str(), name.c_str(), 700);
+  const fs::path file = tq::SmallDisk() / (name + "_" + LogDate() + ".log");
+  logger.Log(300, "before the disk was full");
+  ASSERT_TRUE(WaitForText(file, "before the disk was full"));
+  tq::FillSmallDisk();
+  const std::string line(1000, 'w');  // a few of them outgrow the block the file already has
+  for (int i = 0; i < 8; ++i) logger.Log(300, "%s", line.c_str());
+  ASSERT_TRUE(WaitUntil([&] { return FileContains(SystemLogFile(systemName), "failed"); }));
+  logger.StopLog();
+  const std::string notices = ReadFile(SystemLogFile(systemName));
+  EXPECT_GE(CountOf(notices, name + "_" + LogDate() + ".log failed"), 1u) << notices;
+  EXPECT_EQ(CountOf(notices, "write "), CountOf(notices, "failed")) << notices;
+  const std::vector<std::string> entries = EntryLines(file);
+  EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                          [](const std::string& entry) {
+                            return EntryText(entry) == "\"[INFO]\"before the disk was full";
+                          }),
+            1);
 }
 
 TEST_F(LoggerTest, LinesAfterStopLogAreRefused) {
