@@ -423,7 +423,7 @@ TEST_F(StorageTest, ANewFileAppearsWholeOrNotAtAllWhenItsCreatorIsKilled) {
   std::mt19937 random(20261226);
   for (int trial = 0; trial < 30; ++trial)
     tq::KillChildAfter("/proc/self/exe", {}, {std::string(kCreatorVariable) + "=" + m_folder.string()},
-                       std::uniform_int_distribution<useconds_t>(30000, 300000)(random));
+                       std::uniform_int_distribution<useconds_t>(30000, 600000)(random));
   int documents = 0;
   for (const auto& entry : fs::directory_iterator(m_folder)) {
     if (entry.path().extension() != ".dat") continue;
