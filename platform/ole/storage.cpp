@@ -1,6 +1,7 @@
 // Storage, stream and enumerator objects over a document's tree, and the calls that open and
 // create compound files.
 #include "document.h"
+#include "pf/replace_file.h"
 
 #include <algorithm>
 #include <atomic>
@@ -670,6 +671,7 @@ extern "C" HRESULT WINAPI StgOpenStorage(const WCHAR* pwcsName, IStorage* pstgPr
   bool exclusive = (grfMode & kShareMask) == STGM_SHARE_EXCLUSIVE;
   HRESULT hr = openLockedFile(document->hostPath, document->writable ? O_RDWR : O_RDONLY, exclusive, document->fd);
   if (FAILED(hr)) return hr;
+  if (document->writable) pf::removeAbandonedTemporaries(document->hostPath);  // of writers killed before
   std::vector<BYTE> bytes;
   hr = readWholeFile(document->fd, bytes);
   if (SUCCEEDED(hr)) hr = readCompoundFile(bytes, document->root);

@@ -435,6 +435,29 @@ TEST_F(StorageTest, ANewFileAppearsWholeOrNotAtAllWhenItsCreatorIsKilled) {
   EXPECT_GT(documents, 0);
 }
 
+TEST_F(StorageTest, AWritableOpenRemovesTheTemporariesOfDeadWritersOnly) {
+  {
+    Ref<IStorage> root;
+    ASSERT_EQ(StgCreateDocfile(path("kept.dat").c_str(), kCreate, 0, root.out()), S_OK);
+  }
+  const pid_t gone = tq::SpawnChild("/bin/true");
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const fs::path dead = m_folder / ("kept.dat." + std::to_string(gone) + ".Ab3dEf.tmp");
+  const fs::path live = m_folder / ("kept.dat." + std::to_string(getpid()) + ".Zz9yXw.tmp");
+  std::ofstream(dead) << "left by a killed save";
+  std::ofstream(live) << "being written";
+  {
+    Ref<IStorage> root;
+    ASSERT_EQ(StgOpenStorage(path("kept.dat").c_str(), nullptr, kRead, nullptr, 0, root.out()), S_OK);
+  }
+  EXPECT_TRUE(fs::exists(dead)) << "a reader changes nothing";
+  Ref<IStorage> root;
+  ASSERT_EQ(StgOpenStorage(path("kept.dat").c_str(), nullptr, kWrite, nullptr, 0, root.out()), S_OK);
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(live));
+}
+
 TEST_F(StorageTest, AFullDiskFailsTheCommitAndKeepsTheFileAsItWas) {
   if (!tq::OnSmallDisk()) return tq::RerunOnSmallDisk(64);
   const std::wstring file = (tq::SmallDisk() / "full.dat").wstring();
