@@ -28,12 +28,47 @@ function(tq_library name)
   endif()
 endfunction()
 
+# tq_loads(<target> <libraries...>): the target loads these libraries by name at run time
+# (LoadLibrary, a component by name), so building it builds them too.
+function(tq_loads target)
+  add_dependencies(${target} ${ARGN})
+endfunction()
+
 # tq_program(<name> SOURCES files... [LINKS targets...])
 function(tq_program name)
   cmake_parse_arguments(A "" "" "LINKS;SOURCES" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LINKS})
   tq_attach_version(${name})
+endfunction()
+
+# The test programs of the libraries that run threads of their own or talk across threads and
+# processes. They carry the CTest label "threaded", and the target threaded_suites builds them
+# (a ThreadSanitizer build needs nothing else).
+set(TQ_THREADED_SUITES
+  kernel_sync_test user_message_queue_test user_message_process_test user_socket_async_test
+  groundwork_thread_test groundwork_data_queue_test groundwork_data_locker_test
+  utilhub_logger_test utilhub_service_thread_test
+  crosslink_crosslink_test crosslink_process_trade_test tests_link_process_test
+  wirecore_socket_test wirecore_framing_test
+  panekit_mission_test)
+
+# After every folder: the target threaded_suites, and test_programs.txt in the build folder,
+# the path of every test program, one a line, for running each program whole.
+function(tq_finish_tests)
+  add_custom_target(threaded_suites)
+  foreach(suite IN LISTS TQ_THREADED_SUITES)
+    if(NOT TARGET ${suite})
+      message(FATAL_ERROR "threaded suite ${suite} is not a test program")
+    endif()
+    add_dependencies(threaded_suites ${suite})
+  endforeach()
+  get_property(programs GLOBAL PROPERTY TQ_TEST_PROGRAMS)
+  set(lines "")
+  foreach(program IN LISTS programs)
+    string(APPEND lines "$<TARGET_FILE:${program}>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${CMAKE_BINARY_DIR}/test_programs.txt CONTENT "${lines}")
 endfunction()
 
 # tq_tests(<prefix> [LINKS targets...] [DIR folder])
@@ -53,8 +88,13 @@ function(tq_tests prefix)
     add_executable(${exe} ${src})
     target_include_directories(${exe} PRIVATE ${A_DIR})
     target_link_libraries(${exe} PRIVATE ${A_LINKS} tq_test_main)
+    set_property(GLOBAL APPEND PROPERTY TQ_TEST_PROGRAMS ${exe})
+    set(label "")
+    if(exe IN_LIST TQ_THREADED_SUITES)
+      set(label LABELS threaded)
+    endif()
     gtest_discover_tests(${exe} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${TQ_BIN_DIR}
-                         PROPERTIES TIMEOUT 120)
+                         PROPERTIES TIMEOUT 120 ${label})
   endforeach()
 endfunction()
 

@@ -97,7 +97,7 @@ BOOL CCrosslink::OnCopyData(CWnd* pWnd, COPYDATASTRUCT* pCopyDataStruct) {
   const IPC_Head* pHead = CheckLinkPacket(pCopyDataStruct);
   if (pHead == nullptr) return FALSE;
   HWND hWndSend = pWnd != nullptr ? pWnd->GetSafeHwnd() : nullptr;
-  if (!m_PeerGuard.AcceptSender(hWndSend)) return FALSE;
+  if (!m_PeerGuard.AcceptSender(hWndSend, m_hWnd)) return FALSE;
 
   WORD wDataSize = static_cast<WORD>(pHead->wPacketSize - sizeof(IPC_Head));
   auto* pData = static_cast<BYTE*>(pCopyDataStruct->lpData) + sizeof(IPC_Head);

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 bool BuildLinkPacket(tagLinkPacket& Packet, WORD wMainCmdID, WORD wSubCmdID, const void* pData, WORD wDataSize) {
   Packet.Head.wVersion = IPC_VERSION;
@@ -36,20 +37,28 @@ const IPC_Head* CheckLinkPacket(const COPYDATASTRUCT* pCopyDataStruct) {
   return pHead;
 }
 
+namespace {
+
+// A window handle as the command line carries it: a decimal number.
+HWND WindowFromText(const char* pszText) {
+  return reinterpret_cast<HWND>(static_cast<LONG_PTR>(std::strtoll(pszText, nullptr, 10)));
+}
+
+}  // namespace
+
 void CLinkPeerGuard::Reset() {
   m_hWndLinked = nullptr;
   m_dwLinkedProcessId = 0;
   char szPeer[32] = {};
   CTQCommandLine CommandLine;
   m_bPeerNamed = CommandLine.SearchCommandItem(GetCommandLine(), CROSSLINK_TRANSMITTAL_SWITCH, szPeer, sizeof(szPeer));
-  m_hWndNamedPeer = m_bPeerNamed ? reinterpret_cast<HWND>(static_cast<LONG_PTR>(std::strtoll(szPeer, nullptr, 10)))
-                                 : nullptr;
+  m_hWndNamedPeer = m_bPeerNamed ? WindowFromText(szPeer) : nullptr;
 }
 
-bool CLinkPeerGuard::AcceptSender(HWND hWndSend) {
+bool CLinkPeerGuard::AcceptSender(HWND hWndSend, HWND hWndOwn) {
   DWORD dwSenderProcessId = PlatformGetMessageSenderProcessId();
   if (dwSenderProcessId == 0 || dwSenderProcessId == GetCurrentProcessId()) return true;
-  if (hWndSend == nullptr) return false;
+  if (hWndSend == nullptr) return IsPeerProcess(dwSenderProcessId, hWndOwn);
   if (hWndSend == m_hWndLinked && dwSenderProcessId == m_dwLinkedProcessId) return true;
 
   DWORD dwWindowProcessId = 0;
@@ -59,25 +68,32 @@ bool CLinkPeerGuard::AcceptSender(HWND hWndSend) {
     if (hWndSend != m_hWndNamedPeer) return false;
   } else {
     if (m_hWndLinked != nullptr && IsWindow(m_hWndLinked)) return false;
-    if (!IsStartedByThisProcess(dwSenderProcessId)) return false;
+    if (!WasStartedForWindow(dwSenderProcessId, hWndOwn)) return false;
   }
   m_hWndLinked = hWndSend;
   m_dwLinkedProcessId = dwSenderProcessId;
   return true;
 }
 
-bool CLinkPeerGuard::IsStartedByThisProcess(DWORD dwProcessId) {
-  HANDLE hSnapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
-  if (hSnapshot == INVALID_HANDLE_VALUE) return false;
-  PROCESSENTRY32 ProcessEntry = {};
-  ProcessEntry.dwSize = sizeof(ProcessEntry);
-  bool bStarted = false;
-  for (BOOL bMore = Process32First(hSnapshot, &ProcessEntry); bMore; bMore = Process32Next(hSnapshot, &ProcessEntry)) {
-    if (ProcessEntry.th32ProcessID == dwProcessId) {
-      bStarted = ProcessEntry.th32ParentProcessID == GetCurrentProcessId();
-      break;
-    }
+bool CLinkPeerGuard::IsPeerProcess(DWORD dwProcessId, HWND hWndOwn) const {
+  if (m_bPeerNamed) {
+    DWORD dwPeerProcessId = 0;
+    return GetWindowThreadProcessId(m_hWndNamedPeer, &dwPeerProcessId) != 0 && dwPeerProcessId == dwProcessId;
   }
-  CloseHandle(hSnapshot);
-  return bStarted;
+  if (m_hWndLinked != nullptr && IsWindow(m_hWndLinked)) return dwProcessId == m_dwLinkedProcessId;
+  return WasStartedForWindow(dwProcessId, hWndOwn);
+}
+
+bool CLinkPeerGuard::WasStartedForWindow(DWORD dwProcessId, HWND hWndOwn) {
+  std::vector<char> CommandLine(32768);  // the longest command line a process can be given
+  if (PlatformGetChildCommandLine(dwProcessId, CommandLine.data(), static_cast<DWORD>(CommandLine.size())) == 0)
+    return false;
+  char szWindow[32] = {};
+  CTQCommandLine Parser;
+  if (!Parser.SearchCommandItem(CommandLine.data(), CROSSLINK_TRANSMITTAL_SWITCH, szWindow, sizeof(szWindow)))
+    return false;
+  HWND hWndNamed = WindowFromText(szWindow);
+  if (hWndOwn != nullptr) return hWndNamed == hWndOwn;
+  DWORD dwNamedProcessId = 0;
+  return GetWindowThreadProcessId(hWndNamed, &dwNamedProcessId) != 0 && dwNamedProcessId == GetCurrentProcessId();
 }

@@ -26,19 +26,22 @@ const IPC_Head* CheckLinkPacket(const COPYDATASTRUCT* pCopyDataStruct);
 
 // Accepts packets only from this end's peer. Messages from this process's own threads are
 // always accepted. A game program accepts only the window named on its command line
-// ("/Transmittal:"); the lobby accepts only a process it started, and once linked only the
-// window it linked with while that window exists. The sender window a packet names must
-// belong to the process that really sent it.
+// ("/Transmittal:"); the lobby accepts only a process it started with its own link window on
+// that command line, and once linked only the window it linked with while that window exists.
+// The sender window a packet names must belong to the process that really sent it; a packet
+// naming no sender window is accepted only from the peer's process.
 class CLinkPeerGuard {
  public:
   // Reads the peer named on this process's command line, if any; forgets the linked window.
   void Reset();
-  // For the message being handled, whose wParam named hWndSend; an accepted foreign window
-  // becomes the linked one.
-  bool AcceptSender(HWND hWndSend);
+  // For the message being handled, whose wParam named hWndSend and which was sent to
+  // hWndOwn (null when the receiving window is not known: then the child must have been given
+  // any window of this process); an accepted foreign window becomes the linked one.
+  bool AcceptSender(HWND hWndSend, HWND hWndOwn);
 
  private:
-  static bool IsStartedByThisProcess(DWORD dwProcessId);
+  bool IsPeerProcess(DWORD dwProcessId, HWND hWndOwn) const;
+  static bool WasStartedForWindow(DWORD dwProcessId, HWND hWndOwn);
 
   bool m_bPeerNamed = false;
   HWND m_hWndNamedPeer = nullptr;

@@ -55,7 +55,7 @@ bool CProcessRecvData::SetProcessTradeSink(IUnknownEx* pIUnknownEx) {
 bool CProcessRecvData::OnCopyData(HWND hWndSend, COPYDATASTRUCT* pCopyDataStruct) {
   if (m_pIProcessTradeSink == nullptr) return false;
   const IPC_Head* pHead = CheckLinkPacket(pCopyDataStruct);
-  if (pHead == nullptr || !m_PeerGuard.AcceptSender(hWndSend)) return false;
+  if (pHead == nullptr || !m_PeerGuard.AcceptSender(hWndSend, nullptr)) return false;
 
   WORD wDataSize = static_cast<WORD>(pHead->wPacketSize - sizeof(IPC_Head));
   auto* pData = static_cast<BYTE*>(pCopyDataStruct->lpData) + sizeof(IPC_Head);

@@ -104,10 +104,10 @@ bool CDownLoad::OnSocketLink(INT nErrorCode) {
 }
 
 bool CDownLoad::OnSocketShut(BYTE cbShutReason) {
-  if (cbShutReason == SHUT_REASON_NORMAL || m_DownLoadStatus == DownLoadStatus_Conclude) return true;
+  if (cbShutReason == CWEBSocket::SHUT_REASON_NORMAL || m_DownLoadStatus == DownLoadStatus_Conclude) return true;
   // A body without a length or chunks ends with the connection.
   if (m_DownLoadStatus == DownLoadStatus_Service && m_BodyFraming == BodyFraming_Close &&
-      cbShutReason == SHUT_REASON_REMOTE) {
+      cbShutReason == CWEBSocket::SHUT_REASON_REMOTE) {
     ConcludeDownLoad();
     return true;
   }
@@ -161,7 +161,7 @@ void CDownLoad::OnHeadRedirect(VOID* pData, WORD wDataSize) {
   szLocation[cchLocation] = '\0';
 
   if (szLocation[0] != '/') {
-    m_WEBSocket.CloseSocket(SHUT_REASON_INSIDE);
+    m_WEBSocket.CloseSocket(CWEBSocket::SHUT_REASON_INSIDE);
     ConnectServer(szLocation);
     return;
   }
@@ -172,7 +172,7 @@ void CDownLoad::OnHeadRedirect(VOID* pData, WORD wDataSize) {
   StartBody(Redirect);
   if (m_BodyFraming == BodyFraming_Close) {
     // Its end is the end of the connection: ask again over a new one.
-    m_WEBSocket.CloseSocket(SHUT_REASON_INSIDE);
+    m_WEBSocket.CloseSocket(CWEBSocket::SHUT_REASON_INSIDE);
     if (m_WEBSocket.ConnectServer(m_DownLoadInfo.szHostName, m_DownLoadInfo.wHostPort) != CONNECT_SUCCESS) {
       FailDownLoad(DownLoadError_Server);
     }
@@ -260,7 +260,7 @@ void CDownLoad::ResetDownLoad() {
   m_dwDownLoadSize = 0;
   m_DownLoadStatus = DownLoadStatus_Conclude;
   m_HeadTranslate.CleanData();
-  m_WEBSocket.CloseSocket(SHUT_REASON_INSIDE);
+  m_WEBSocket.CloseSocket(CWEBSocket::SHUT_REASON_INSIDE);
   m_bSkipRedirectBody = false;
   m_ChunkedBody.Reset();
   m_dwBodyLeft = 0;

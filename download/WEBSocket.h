@@ -20,12 +20,6 @@ constexpr BYTE CONNECT_PROXY_SUCCESS = 0;
 constexpr BYTE CONNECT_PROXY_FAILURE = 3;
 constexpr BYTE CONNECT_PROXY_USER_INVALID = 4;
 
-// Reasons of CWEBSocket::CloseSocket.
-constexpr BYTE SHUT_REASON_INSIDE = 0;     // the owner closed it
-constexpr BYTE SHUT_REASON_NORMAL = 1;
-constexpr BYTE SHUT_REASON_REMOTE = 2;     // the peer closed it
-constexpr BYTE SHUT_REASON_EXCEPTION = 4;  // a read, write or memory failure
-
 inline constexpr GUID IID_IWEBSocketSink = {0x30C4A8E2, 0xDB6B, 0x4E5F, {0xBB, 0xDF, 0x05, 0xC9, 0xC3, 0x97, 0x47, 0xC3}};
 constexpr DWORD VER_IWEBSocketSink = INTERFACE_VERSION_CURRENT;
 
@@ -41,6 +35,17 @@ struct IWEBSocketSink : public IUnknownEx {
 
 class CWEBSocket : public CWnd {
  public:
+  // Reasons of CloseSocket, passed on to the sink's OnSocketShut.
+  static constexpr BYTE SHUT_REASON_INSIDE = 0;     // the owner closed it
+  static constexpr BYTE SHUT_REASON_NORMAL = 1;
+  static constexpr BYTE SHUT_REASON_REMOTE = 2;     // the peer closed it
+  static constexpr BYTE SHUT_REASON_EXCEPTION = 4;  // a read, write or memory failure
+
+  // States of m_cbSocketStatus.
+  static constexpr BYTE SOCKET_STATUS_IDLE = 0;
+  static constexpr BYTE SOCKET_STATUS_WAIT = 1;
+  static constexpr BYTE SOCKET_STATUS_CONNECT = 2;
+
   CWEBSocket();
   ~CWEBSocket() override;
 
@@ -95,7 +100,3 @@ class CWEBSocket : public CWnd {
   DECLARE_MESSAGE_MAP()
 };
 
-// States of CWEBSocket::m_cbSocketStatus.
-constexpr BYTE SOCKET_STATUS_IDLE = 0;
-constexpr BYTE SOCKET_STATUS_WAIT = 1;
-constexpr BYTE SOCKET_STATUS_CONNECT = 2;

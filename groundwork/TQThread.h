@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 class CTQThread {
  public:
   virtual ~CTQThread();
@@ -31,7 +33,7 @@ class CTQThread {
   static unsigned __stdcall ThreadFunction(void* pThreadData);
   void CloseThreadHandle();
 
-  volatile bool m_bRun;
+  std::atomic<bool> m_bRun;  // written by ConcludeThread, read by the worker
   UINT m_uThreadID;
   HANDLE m_hThreadHandle;
 };

@@ -54,12 +54,12 @@ void CMissionSocket::SetCustomServer(LPCSTR pszCustomServer) {
 
 BYTE CMissionSocket::GetSocketStatus() {
   ITCPSocket* pSocket = m_TCPSocketModule.GetInterface();
-  return pSocket ? pSocket->GetSocketStatus() : SOCKET_STATUS_IDLE;
+  return pSocket ? pSocket->GetSocketStatus() : ITCPSocket::SOCKET_STATUS_IDLE;
 }
 
 bool CMissionSocket::PerformConnect(bool bContinue) {
   ITCPSocket* pSocket = m_TCPSocketModule.GetInterface();
-  if (pSocket != nullptr && pSocket->GetSocketStatus() != SOCKET_STATUS_IDLE) return false;
+  if (pSocket != nullptr && pSocket->GetSocketStatus() != ITCPSocket::SOCKET_STATUS_IDLE) return false;
   if (pSocket == nullptr) {
     if (!m_TCPSocketModule.CreateInstance()) return false;
     pSocket = m_TCPSocketModule.GetInterface();
@@ -97,12 +97,12 @@ bool CMissionSocket::PerformClose() {
 }
 
 bool CMissionSocket::PerformSendData(WORD wMainCmdID, WORD wSubCmdID) {
-  if (GetSocketStatus() != SOCKET_STATUS_CONNECTED) return false;
+  if (GetSocketStatus() != ITCPSocket::SOCKET_STATUS_CONNECTED) return false;
   return m_TCPSocketModule->SendData(wMainCmdID, wSubCmdID);
 }
 
 bool CMissionSocket::PerformSendData(WORD wMainCmdID, WORD wSubCmdID, VOID* pData, WORD wDataSize) {
-  if (GetSocketStatus() != SOCKET_STATUS_CONNECTED) return false;
+  if (GetSocketStatus() != ITCPSocket::SOCKET_STATUS_CONNECTED) return false;
   return m_TCPSocketModule->SendData(wMainCmdID, wSubCmdID, pData, wDataSize);
 }
 
@@ -217,13 +217,13 @@ bool CMissionManager::AvtiveMissionItem(CMissionItem* pMissionItem, bool bContin
   if (GetSafeHwnd() != nullptr) DestroyWindow();
   pMissionItem->m_bActiveStatus = true;
   switch (m_MissionSocket.GetSocketStatus()) {
-    case SOCKET_STATUS_IDLE:
+    case ITCPSocket::SOCKET_STATUS_IDLE:
       if (!m_MissionSocket.PerformConnect(bContinue)) {
         pMissionItem->m_bActiveStatus = false;
         return false;
       }
       break;
-    case SOCKET_STATUS_CONNECTED:
+    case ITCPSocket::SOCKET_STATUS_CONNECTED:
       pMissionItem->OnEventMissionLink(0);
       break;
     default:
@@ -238,7 +238,7 @@ bool CMissionManager::ConcludeMissionItem(CMissionItem* pMissionItem, bool bDefe
   for (INT_PTR i = 0; i < m_MissionItemArray.GetCount(); ++i) {
     if (m_MissionItemArray.GetAt(i)->m_bActiveStatus) return false;
   }
-  if (m_MissionSocket.GetSocketStatus() == SOCKET_STATUS_IDLE) return false;
+  if (m_MissionSocket.GetSocketStatus() == ITCPSocket::SOCKET_STATUS_IDLE) return false;
   WORD wIntermitTime = IntermitTime();
   if (bDeferIntermit && wIntermitTime > 0) {
     if (GetSafeHwnd() == nullptr) Create(nullptr, nullptr, WS_CHILD, CRect(0, 0, 0, 0), CWnd::FromHandle(::GetDesktopWindow()),

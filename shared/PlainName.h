@@ -24,3 +24,22 @@ inline bool IsPlainFileName(const char* name, size_t length) {
 }
 
 inline bool IsPlainFileName(const char* name) { return name != nullptr && IsPlainFileName(name, std::strlen(name)); }
+
+// A relative path that stays inside its folder: plain names joined by '\' or '/', such as
+// "sub\deal.txt"; not absolute, no drive, no "..", no empty part.
+inline bool IsRelativePathInside(const char* path) {
+  if (path == nullptr || *path == '\0') return false;
+  const size_t length = std::strlen(path);
+  size_t partStart = 0;
+  for (size_t i = 0; i <= length; ++i) {
+    const unsigned char c = static_cast<unsigned char>(path[i]);
+    if (c >= 0x81 && c <= 0xFE && i + 1 < length) {
+      ++i;
+      continue;
+    }
+    if (i < length && c != '\\' && c != '/') continue;
+    if (!IsPlainFileName(path + partStart, i - partStart)) return false;
+    partStart = i + 1;
+  }
+  return true;
+}

@@ -9,17 +9,6 @@
 
 inline constexpr char WIRECORE_MODULE_NAME[] = "Wirecore.dll";
 
-// Socket status. Any value besides these two is a connect under way.
-constexpr BYTE SOCKET_STATUS_IDLE = 0;
-constexpr BYTE SOCKET_STATUS_CONNECT = 1;  // TCP connect under way
-constexpr BYTE SOCKET_STATUS_CONNECTED = 2;
-constexpr BYTE SOCKET_STATUS_PROXY = 3;  // speaking to the proxy
-
-// Shut reasons. Only 1 is a close the owner asked for.
-constexpr BYTE SHUT_REASON_NORMAL = 1;  // CloseSocket on a connected socket
-constexpr BYTE SHUT_REASON_REMOTE = 2;  // the server closed the connection
-constexpr BYTE SHUT_REASON_BROKEN = 3;  // network error, bad frame, or the read handler refused a packet
-
 // Results of ProxyServerTesting.
 constexpr BYTE PROXY_TEST_SUCCESS = 0;
 constexpr BYTE PROXY_TEST_NO_PROXY = 1;      // type none, unknown, or no host
@@ -36,6 +25,11 @@ constexpr DWORD VER_ITQNetwork = INTERFACE_VERSION_CURRENT;
 
 // The socket's events, delivered on the thread that connected it.
 struct ITCPSocketSink : public IUnknownEx {
+  // Shut reasons. Only 1 is a close the owner asked for.
+  static constexpr BYTE SHUT_REASON_NORMAL = 1;  // CloseSocket on a connected socket
+  static constexpr BYTE SHUT_REASON_REMOTE = 2;  // the server closed the connection
+  static constexpr BYTE SHUT_REASON_BROKEN = 3;  // network error, bad frame, or the read handler refused a packet
+
   // 0 linked; otherwise the Winsock error of the failed connect.
   virtual bool OnEventTCPSocketLink(WORD wSocketID, INT nErrorCode) = 0;
   virtual bool OnEventTCPSocketShut(WORD wSocketID, BYTE cbShutReason) = 0;
@@ -47,6 +41,12 @@ struct ITCPSocketSink : public IUnknownEx {
 };
 
 struct ITCPSocket : public IUnknownEx {
+  // Socket status. Any value besides 0 and 2 is a connect under way.
+  static constexpr BYTE SOCKET_STATUS_IDLE = 0;
+  static constexpr BYTE SOCKET_STATUS_CONNECT = 1;  // TCP connect under way
+  static constexpr BYTE SOCKET_STATUS_CONNECTED = 2;
+  static constexpr BYTE SOCKET_STATUS_PROXY = 3;  // speaking to the proxy
+
   virtual void SetSocketID(WORD wSocketID) = 0;  // slot 2: the ID the events carry (0 by default)
   virtual WORD GetSocketID() = 0;
   // Slot 4. The listener is asked for ITCPSocketSink; null clears it.

@@ -80,6 +80,11 @@ class CLobbySide : public ICrosslinkSink {
       case SUB_GAME_LARGEST: return OnLargest(pData, wDataSize);
       case SUB_GAME_REPORT: return OnReport(pData, wDataSize);
       case SUB_GAME_CHECKED: return OnChecked(pData, wDataSize);
+      case SUB_GAME_ANONYMOUS:
+        m_Result.bAnonymousFromGame = hWndSend == nullptr;
+        Say("game -> lobby: command %u/%u naming no sender window, from the game's process", MDM_SCRIPT,
+            SUB_GAME_ANONYMOUS);
+        return true;
       case SUB_FOREIGN:
         m_Result.nForeignReached++;
         Say("lobby: a packet from a window that is not its peer reached the lobby (it must not)");
@@ -89,6 +94,7 @@ class CLobbySide : public ICrosslinkSink {
   }
 
   bool Run() {
+    g_Probe = {};  // each run counts its own packets
     m_hWndProbe = CreateProbeWindow();
     if (m_hWndProbe == nullptr) return Fail("the probe window cannot be created");
     if (!m_Crosslink.CreateInstance()) return Fail(m_Crosslink.GetErrorDescribe());
@@ -96,10 +102,11 @@ class CLobbySide : public ICrosslinkSink {
     m_Result.hWndLobby = m_Crosslink->GetCrosslinkWnd();
     Say("lobby: bound Crosslink by name (\"%s\" from \"%s\") and opened its link window %lld", CROSSLINK_CREATE_PROC,
         CROSSLINK_MODULE_NAME, HandleValue(m_Result.hWndLobby));
-    if (!RunClaimingProgram() || !StartGame()) return false;
+    if (!RunClaimingProgram() || !RunUnnamedChild() || !StartGame()) return false;
 
     if (!PumpUntil([this] { return m_Result.bReportReceived; })) return Fail("the game sent no report");
     SendFromSecondLink();
+    SendAnonymousToGame();
     Say("lobby -> game: command %u/%u, asking whether anything foreign reached the game", MDM_SCRIPT, SUB_LOBBY_CHECK);
     if (!m_Crosslink->SendCommand(m_Result.hWndGame, MDM_SCRIPT, SUB_LOBBY_CHECK, nullptr, 0))
       return Fail("the check command could not be sent");
@@ -110,17 +117,19 @@ class CLobbySide : public ICrosslinkSink {
  private:
   // The game program with the lobby's link window, followed by the given switches.
   bool StartGameProgram(const std::string& strSwitches, PROCESS_INFORMATION& ProcessInfo) {
-    std::string strProgram = ProgramBeside("linkgame");
-    char szCommandLine[MAX_PATH * 2] = {};
-    std::snprintf(szCommandLine, sizeof(szCommandLine), "\"%s\" %s%lld%s", strProgram.c_str(),
-                  CROSSLINK_TRANSMITTAL_SWITCH, HandleValue(m_Result.hWndLobby), strSwitches.c_str());
+    return StartProgram("\"" + ProgramBeside("linkgame") + "\" " + CROSSLINK_TRANSMITTAL_SWITCH +
+                            std::to_string(HandleValue(m_Result.hWndLobby)) + strSwitches,
+                        ProcessInfo);
+  }
+
+  bool StartProgram(std::string strCommandLine, PROCESS_INFORMATION& ProcessInfo) {
     STARTUPINFOA StartupInfo = {};
     StartupInfo.cb = sizeof(StartupInfo);
-    if (CreateProcessA(nullptr, szCommandLine, nullptr, nullptr, FALSE, 0, nullptr, nullptr, &StartupInfo,
+    if (CreateProcessA(nullptr, strCommandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &StartupInfo,
                        &ProcessInfo))
       return true;
     ProcessInfo = {};
-    return Fail("the game program cannot be started: " + strProgram);
+    return Fail("the game program cannot be started: " + strCommandLine);
   }
 
   bool StartGame() {
@@ -192,6 +201,7 @@ class CLobbySide : public ICrosslinkSink {
     if (wDataSize != sizeof(tagScriptChecked)) return false;
     m_Result.bCheckedReceived = true;
     m_Result.cbGameForeignReached = static_cast<const BYTE*>(pData)[0];
+    m_Result.cbGameAnonymousReached = static_cast<const BYTE*>(pData)[1];
     Say("game -> lobby: command %u/%u from inside the check handler: %s", MDM_SCRIPT, SUB_GAME_CHECKED,
         m_Result.cbGameForeignReached ? "a foreign packet reached the game" : "nothing foreign reached the game");
     return true;
@@ -208,18 +218,46 @@ class CLobbySide : public ICrosslinkSink {
   // Before any game links, a program the lobby started sends in the name of a window it does
   // not own (the lobby's probe window).
   bool RunClaimingProgram() {
-    PROCESS_INFORMATION ProcessInfo = {};
     std::string strSwitches = std::string(" ") + LINK_STRANGER_SWITCH + " " + LINK_CLAIM_SWITCH +
                               std::to_string(HandleValue(m_hWndProbe));
-    if (!StartGameProgram(strSwitches, ProcessInfo)) return false;
-    while (MsgWaitForMultipleObjects(1, &ProcessInfo.hProcess, FALSE, GAME_SILENCE_MS, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
-      DispatchPending();
-    GetExitCodeProcess(ProcessInfo.hProcess, &m_Result.dwClaimExitCode);
-    CloseHandle(ProcessInfo.hThread);
-    CloseHandle(ProcessInfo.hProcess);
+    if (!RunHelperProgram(StartGameProgram(strSwitches, m_ProcessInfoHelper), m_Result.dwClaimExitCode)) return false;
     Say("a program started by the lobby -> lobby: command %u/%u naming a window of the lobby as its sender; %s",
         MDM_SCRIPT, SUB_FOREIGN, m_Result.dwClaimExitCode == 0 ? "the lobby answered FALSE" : "the lobby did not refuse it");
     return true;
+  }
+
+  // Before any game links, a child the lobby started with its probe window on the command line,
+  // not its link window, sends from a link window of its own and with no sender window.
+  bool RunUnnamedChild() {
+    std::string strCommandLine = "\"" + ProgramBeside("linkgame") + "\" " + CROSSLINK_TRANSMITTAL_SWITCH +
+                                 std::to_string(HandleValue(m_hWndProbe)) + " " + LINK_UNNAMED_SWITCH +
+                                 std::to_string(HandleValue(m_Result.hWndLobby));
+    if (!RunHelperProgram(StartProgram(strCommandLine, m_ProcessInfoHelper), m_Result.dwUnnamedExitCode)) return false;
+    Say("a child the lobby started for its probe window -> lobby: a command from the child's own link window and one "
+        "naming no sender; %s",
+        m_Result.dwUnnamedExitCode == 0 ? "the lobby answered FALSE to both" : "the lobby heard it");
+    return true;
+  }
+
+  // Waits for a program started to try the lobby, dispatching what it sends; its exit code.
+  bool RunHelperProgram(bool bStarted, DWORD& dwExitCode) {
+    if (!bStarted) return false;
+    HANDLE hProcess = m_ProcessInfoHelper.hProcess;
+    while (MsgWaitForMultipleObjects(1, &hProcess, FALSE, GAME_SILENCE_MS, QS_ALLINPUT) == WAIT_OBJECT_0 + 1)
+      DispatchPending();
+    GetExitCodeProcess(hProcess, &dwExitCode);
+    CloseHandle(m_ProcessInfoHelper.hThread);
+    CloseHandle(hProcess);
+    m_ProcessInfoHelper = {};
+    return true;
+  }
+
+  // The lobby is the process of the game's named peer: a command naming no sender is heard.
+  void SendAnonymousToGame() {
+    IPC_Head Head = {IPC_VERSION, sizeof(IPC_Head), MDM_SCRIPT, SUB_LOBBY_ANONYMOUS};
+    COPYDATASTRUCT CopyDataStruct = {IPC_IDENTIFIER_COMMAND, sizeof(Head), &Head};
+    SendMessage(m_Result.hWndGame, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&CopyDataStruct));
+    Say("lobby -> game: command %u/%u naming no sender window", MDM_SCRIPT, SUB_LOBBY_ANONYMOUS);
   }
 
   // A second link window of the lobby is not the window named on the game's command line.
@@ -282,6 +320,7 @@ class CLobbySide : public ICrosslinkSink {
   tagLobbyRunResult& m_Result;
   ComponentHelper<ICrosslink> m_Crosslink{IID_ICrosslink, VER_ICrosslink, CROSSLINK_MODULE_NAME, CROSSLINK_CREATE_PROC};
   PROCESS_INFORMATION m_ProcessInfo = {};
+  PROCESS_INFORMATION m_ProcessInfoHelper = {};
   HWND m_hWndProbe = nullptr;
   bool m_bInReplay = false;
 };

@@ -31,8 +31,11 @@ struct tagLobbyRunResult {
   bool bLargestAfterReplay = false;
   int nForeignReached = 0;          // packets from non-peers that reached the lobby's sink
   DWORD dwClaimExitCode = 0xFFFFFFFF;  // a program the lobby started, naming a window not its own: 0 refused
+  DWORD dwUnnamedExitCode = 0xFFFFFFFF;  // a child the lobby started for another window: 0 refused
+  bool bAnonymousFromGame = false;  // the game's command naming no sender reached the sink without one
   bool bCheckedReceived = false;
   BYTE cbGameForeignReached = 0xFF;
+  BYTE cbGameAnonymousReached = 0xFF;
   bool bLeaveDelivered = true;      // the game ended inside the handler: expected false
   bool bSendAfterExit = true;       // expected false
   DWORD dwGameExitCode = 0xFFFFFFFF;

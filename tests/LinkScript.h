@@ -18,10 +18,14 @@ constexpr WORD SUB_GAME_REPORT = 6;      // game → lobby, command: what the ga
 constexpr WORD SUB_LOBBY_CHECK = 7;      // lobby → game, command: answered with SUB_GAME_CHECKED
 constexpr WORD SUB_GAME_CHECKED = 8;     // game → lobby, command inside the check handler
 constexpr WORD SUB_LOBBY_LEAVE = 9;      // lobby → game, command: the game ends inside the handler
+constexpr WORD SUB_GAME_ANONYMOUS = 10;  // game → lobby, command naming no sender window
+constexpr WORD SUB_LOBBY_ANONYMOUS = 11; // lobby → game, command naming no sender window
 
 constexpr int LOBBY_DATA_COUNT = 3;
 constexpr char LINK_STRANGER_SWITCH[] = "/Stranger";
 constexpr char LINK_CLAIM_SWITCH[] = "/Claim:";  // the stranger names this window as its sender
+// A child of the lobby given another window on "/Transmittal:" and the lobby's link window here.
+constexpr char LINK_UNNAMED_SWITCH[] = "/Unnamed:";
 
 #pragma pack(push, 1)
 
@@ -43,18 +47,20 @@ struct tagScriptReport {
   BYTE cbMalformedAnswer;            // the lobby's answer to a packet one byte short (FALSE expected)
   BYTE cbForeignWindowSent;          // a second link window of the game sent (answer not examined)
   DWORD dwStrangerExitCode;          // a program started by the game, not by the lobby, sent too
+  BYTE cbAnonymousAnswer;            // the lobby's answer to a command naming no sender (TRUE expected)
 };
 
 // The checked command's body.
 struct tagScriptChecked {
-  BYTE cbForeignReached;  // a packet from a window other than the named lobby reached the sink
+  BYTE cbForeignReached;    // a packet from a window other than the named lobby reached the sink
+  BYTE cbAnonymousReached;  // the lobby's command naming no sender reached the sink, without a sender
 };
 
 #pragma pack(pop)
 
 static_assert(sizeof(tagScriptWelcome) == 8);
-static_assert(sizeof(tagScriptReport) == 14 && offsetof(tagScriptReport, dwStrangerExitCode) == 10);
-static_assert(sizeof(tagScriptChecked) == 1);
+static_assert(sizeof(tagScriptReport) == 15 && offsetof(tagScriptReport, dwStrangerExitCode) == 10);
+static_assert(sizeof(tagScriptChecked) == 2);
 
 // The replay message a link window posts to itself for each queued data packet.
 constexpr UINT WM_LINK_DATA_REPLAY = WM_USER + 100;

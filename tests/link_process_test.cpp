@@ -63,6 +63,19 @@ TEST_F(LinkBetweenProcesses, OnlyThePeerIsHeard) {
   EXPECT_EQ(m_Result.cbGameForeignReached, 0);
 }
 
+TEST_F(LinkBetweenProcesses, TheLobbyHearsOnlyTheChildItStartedForThisLink) {
+  EXPECT_EQ(m_Result.dwUnnamedExitCode, 0u);
+  EXPECT_EQ(m_Result.nForeignReached, 0);
+  EXPECT_TRUE(m_Result.bHelloFromGame);
+}
+
+TEST_F(LinkBetweenProcesses, ACommandNamingNoSenderIsHeardOnlyFromThePeersProcess) {
+  EXPECT_TRUE(m_Result.Report.cbAnonymousAnswer);
+  EXPECT_TRUE(m_Result.bAnonymousFromGame);
+  EXPECT_EQ(m_Result.cbGameAnonymousReached, 1);
+  EXPECT_EQ(m_Result.Report.dwStrangerExitCode, 0u);  // a stranger's is refused
+}
+
 TEST_F(LinkBetweenProcesses, SendToAPeerThatEndsInsideItsHandlerFails) {
   EXPECT_FALSE(m_Result.bLeaveDelivered);
   EXPECT_EQ(m_Result.dwGameExitCode, 0u);

@@ -1,7 +1,8 @@
 // The game side of the link exchange: started by a lobby-side program with
 // "/Transmittal:<lobby link window>", it binds its own Crosslink, runs the exchange of
 // LinkScript.h and reports what it saw. With "/Stranger" it only sends one foreign command, with
-// "/Claim:<window>" too it sends it as a raw packet naming that window as its sender.
+// "/Claim:<window>" too it sends it as a raw packet naming that window as its sender. With
+// "/Unnamed:<lobby link window>" it is a child of the lobby that was not started for that link.
 #include "ComponentHelper.h"
 #include "ICrosslink.h"
 #include "LinkScript.h"
@@ -14,6 +15,15 @@
 #include <vector>
 
 namespace {
+
+// A raw command packet without a body, sent to hWndTarget in the name of hWndSend (null: no
+// sender window); the receiver's answer.
+bool SendRawCommand(HWND hWndTarget, HWND hWndSend, WORD wSubCmdID) {
+  IPC_Head Head = {IPC_VERSION, sizeof(IPC_Head), MDM_SCRIPT, wSubCmdID};
+  COPYDATASTRUCT CopyDataStruct = {IPC_IDENTIFIER_COMMAND, sizeof(Head), &Head};
+  return SendMessage(hWndTarget, WM_COPYDATA, reinterpret_cast<WPARAM>(hWndSend),
+                     reinterpret_cast<LPARAM>(&CopyDataStruct)) != FALSE;
+}
 
 constexpr DWORD LOBBY_SILENCE_MS = 30000;  // the lobby went away without a word
 
@@ -75,8 +85,9 @@ class CGameSide : public ICrosslinkSink {
       case SUB_LOBBY_WELCOME: return OnWelcome(pData, wDataSize);
       case SUB_LOBBY_DATA: return OnLobbyData(pData, wDataSize);
       case SUB_FOREIGN: m_bForeignReached = true; return true;
+      case SUB_LOBBY_ANONYMOUS: m_bAnonymousReached = hWndSend == nullptr; return true;
       case SUB_LOBBY_CHECK: {
-        tagScriptChecked Checked = {static_cast<BYTE>(m_bForeignReached)};
+        tagScriptChecked Checked = {static_cast<BYTE>(m_bForeignReached), static_cast<BYTE>(m_bAnonymousReached)};
         return m_Crosslink->SendCommand(m_hWndLobby, MDM_SCRIPT, SUB_GAME_CHECKED, &Checked, sizeof(Checked));
       }
       case SUB_LOBBY_LEAVE: ExitProcess(0);
@@ -87,10 +98,17 @@ class CGameSide : public ICrosslinkSink {
   // A program claiming another process's window sends a raw packet in its name; exit code 0
   // when the lobby refused it.
   static int RunClaimingStranger(HWND hWndLobby, HWND hWndClaim) {
-    IPC_Head Head = {IPC_VERSION, sizeof(IPC_Head), MDM_SCRIPT, SUB_FOREIGN};
-    COPYDATASTRUCT CopyDataStruct = {IPC_IDENTIFIER_COMMAND, sizeof(Head), &Head};
-    return SendMessage(hWndLobby, WM_COPYDATA, reinterpret_cast<WPARAM>(hWndClaim),
-                       reinterpret_cast<LPARAM>(&CopyDataStruct)) != FALSE;
+    return SendRawCommand(hWndLobby, hWndClaim, SUB_FOREIGN) ? 1 : 0;
+  }
+
+  // A child the lobby started for something else sends from a link window of its own, and
+  // without a sender window; exit code 0 when the lobby refused both.
+  int RunUnnamedChild() {
+    if (!m_Crosslink.CreateInstance() || !m_Crosslink->SetCrosslinkSink(this) || !m_Crosslink->InitializeLink())
+      return 11;
+    bool bHeard = SendRawCommand(m_hWndLobby, m_Crosslink->GetCrosslinkWnd(), SUB_FOREIGN);
+    bHeard = SendRawCommand(m_hWndLobby, nullptr, SUB_FOREIGN) || bHeard;
+    return bHeard ? 1 : 0;
   }
 
   int Run(bool bStranger) {
@@ -99,7 +117,11 @@ class CGameSide : public ICrosslinkSink {
       return 10;
     }
     if (!m_Crosslink->SetCrosslinkSink(this) || !m_Crosslink->InitializeLink()) return 11;
-    if (bStranger) return m_Crosslink->SendCommand(m_hWndLobby, MDM_SCRIPT, SUB_FOREIGN, nullptr, 0) ? 0 : 12;
+    if (bStranger) {
+      bool bSent = m_Crosslink->SendCommand(m_hWndLobby, MDM_SCRIPT, SUB_FOREIGN, nullptr, 0);
+      bool bAnonymousHeard = SendRawCommand(m_hWndLobby, nullptr, SUB_FOREIGN);
+      return bSent && !bAnonymousHeard ? 0 : 12;
+    }
 
     // Before the lobby links with this game, a process it did not start tries to reach it.
     m_Report.dwStrangerExitCode = RunStranger(m_hWndLobby);
@@ -117,6 +139,7 @@ class CGameSide : public ICrosslinkSink {
     SendSizes();
     SendMalformed();
     SendFromSecondWindow();
+    m_Report.cbAnonymousAnswer = SendRawCommand(m_hWndLobby, nullptr, SUB_GAME_ANONYMOUS);
     if (!m_Crosslink->SendCommand(m_hWndLobby, MDM_SCRIPT, SUB_GAME_REPORT, &m_Report, sizeof(m_Report))) return 15;
     PumpUntil([] { return false; });  // the lobby's leave command ends the process
     return 16;
@@ -191,6 +214,7 @@ class CGameSide : public ICrosslinkSink {
   tagScriptReport m_Report = {};
   bool m_bInHello = false;
   bool m_bForeignReached = false;
+  bool m_bAnonymousReached = false;
   int m_nDataCount = 0;
   int m_nReplays = 0;
   bool m_bDataInOrder = true;
@@ -207,6 +231,8 @@ int main() {
     std::fprintf(stderr, "linkgame: no lobby link window on the command line \"%s\"\n", pszCommandLine);
     return 2;
   }
+  HWND hWndUnnamedLobby = ReadWindowSwitch(pszCommandLine, LINK_UNNAMED_SWITCH);
+  if (hWndUnnamedLobby != nullptr) return CGameSide(hWndUnnamedLobby).RunUnnamedChild();
   HWND hWndClaim = ReadWindowSwitch(pszCommandLine, LINK_CLAIM_SWITCH);
   if (hWndClaim != nullptr) return CGameSide::RunClaimingStranger(hWndLobby, hWndClaim);
   CGameSide GameSide(hWndLobby);

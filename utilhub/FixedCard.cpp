@@ -59,8 +59,9 @@ bool CFixedCard::GetInfoPath(const char* szKeyName) {
   SettingsPath(settings);
   char fileName[kFileNameLimit];
   GetPrivateProfileStringA(kCardSection, szKeyName, "", fileName, sizeof(fileName), settings);
-  // The card list lies beside the executable: the value must be a plain file name.
-  if (!IsPlainFileName(fileName)) return false;
+  // The card list lies inside the executable's folder: the value may name a subfolder, never
+  // a place outside it.
+  if (!IsRelativePathInside(fileName)) return false;
   if (BuildModuleFilePath(m_szCardFilePath, sizeof(m_szCardFilePath), fileName)) return true;
   m_szCardFilePath[0] = '\0';
   return false;

@@ -189,6 +189,15 @@ void LoggerImpl::str_replace(std::string& text, const std::string& from, const s
 std::string LoggerImpl::CleanLogName(const std::string& name) const {
   std::string clean = name;
   for (const char* bad : {":", "*", "?", "<", ">", "|"}) str_replace(clean, bad, "_");
+  // Nor may a name reach outside the log folder: its separators become '_' as well, so that
+  // "..\x" is the file ".._x" inside it. A GBK trail byte 0x5C is no separator.
+  for (size_t i = 0; i < clean.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(clean[i]);
+    if (c >= 0x81 && c <= 0xFE && i + 1 < clean.size())
+      ++i;
+    else if (c == '\\' || c == '/')
+      clean[i] = '_';
+  }
   return clean;
 }
 
@@ -220,10 +229,34 @@ bool LoggerImpl::DoLog(const std::string& name, const std::string& text) {
   // Buffered: the entry reaches the file in one write when the file is closed.
   char buffer[kMessageSize * 2];
   setvbuf(file, buffer, _IOFBF, sizeof(buffer));
-  if (m_OpenedNames.insert(clean).second) PrintFileTitle(file);
-  fprintf(file, "%s%s\n", m_szTime, text.c_str());
-  fclose(file);
+  if (m_OpenedNames.insert(clean).second) {
+    EndTornLine(path, file);
+    PrintFileTitle(file);
+  }
+  fprintf(file, "%s%s
+", m_szTime, text.c_str());
+  // A write that fails (a full disk) stops the writer as a file that cannot be opened does.
+  if (!CloseWritten(file)) {
+    CLogManager::GetInstance().Write("write %s failed
+", path.c_str());
+    return false;
+  }
   return true;
+}
+
+// A file whose last line was cut off (a process ended in the middle of a write) gets its line
+// end first, so that what follows starts on a line of its own.
+void LoggerImpl::EndTornLine(const std::string& path, FILE* file) {
+  FILE* reader = fopen(path.c_str(), "rb");
+  if (!reader) return;
+  const bool torn = fseek(reader, -1, SEEK_END) == 0 && fgetc(reader) != '\n';
+  fclose(reader);
+  if (torn) fputc('\n', file);
+}
+
+bool LoggerImpl::CloseWritten(FILE* file) {
+  const bool written = fflush(file) == 0 && !ferror(file);
+  return fclose(file) == 0 && written;
 }
 
 bool LoggerImpl::ProcessTimeString() {
@@ -245,7 +278,10 @@ bool LoggerImpl::ProcessTimeString() {
       continue;
     }
     PrintFileTitle(file);
-    fclose(file);
+    if (!CloseWritten(file)) {
+      CLogManager::GetInstance().Write("write %s failed @ midnight\n", path.c_str());
+      allOpened = false;
+    }
   }
   return allOpened;
 }

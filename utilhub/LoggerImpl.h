@@ -66,6 +66,8 @@ class LoggerImpl {
   std::string CleanLogName(const std::string& name) const;
   std::string LogFilePath(const std::string& cleanName, const char* separator) const;
   FILE* OpenForAppend(const std::string& path);
+  static void EndTornLine(const std::string& path, FILE* file);
+  static bool CloseWritten(FILE* file);
   void WaitForWriterIdle();
 
   std::string m_strLogDir;

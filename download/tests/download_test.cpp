@@ -1,4 +1,6 @@
 #include "DownLoad.h"
+// The lobby's frame and rooms include both: their socket constants must not collide.
+#include "Wirecore.h"
 
 #include "ScriptServer.h"
 
@@ -445,7 +447,7 @@ TEST(CWEBSocket, AHeadSplitOverReadsIsReadAsOne) {
   ASSERT_EQ(Recorder.m_Heads.size(), 1u);
   EXPECT_EQ(Recorder.m_Heads[0], firstPart + "Length: 4\r\n\r\n");
   EXPECT_EQ(Recorder.m_nStatusCode, 206);
-  Socket.CloseSocket(SHUT_REASON_INSIDE);
+  Socket.CloseSocket(CWEBSocket::SHUT_REASON_INSIDE);
   EXPECT_EQ(Recorder.m_nShutReason, -1);  // the owner's own close is not reported
 }
 

@@ -1,6 +1,7 @@
 #include "SysInfo.h"
 #include "TQEncrypt.h"
 
+#include "disk_fixture.h"
 #include "pf/deviceio.h"
 
 #include <gtest/gtest.h>
@@ -96,33 +97,6 @@ TEST(FlipAndCodeBytes, GivesAnEmptyTextForOffsetZeroAndUnprintableText) {
   EXPECT_EQ(SysInfoCleaners::Flip("xAB\x01", 1, false), "");
   EXPECT_EQ(SysInfoCleaners::Flip("x\xB2\xE2", 1, false), "");
 }
-
-// A block device folder and a device folder of the test's own.
-class DiskFixture : public ::testing::Test {
- protected:
-  void SetUp() override {
-    root_ = fs::path(std::getenv("TQ_TEST_HOME")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
-    fs::create_directories(root_ / "block");
-    fs::create_directories(root_ / "dev");
-    pf::setDriveRoots((root_ / "block").string(), (root_ / "dev").string());
-  }
-  void TearDown() override { pf::setDriveRoots("/sys/block", "/dev"); }
-
-  void Write(const fs::path& path, const std::string& text) {
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << text;
-  }
-  void AddSataDisk(const std::string& name, const std::string& model, const std::string& serial) {
-    fs::path device = root_ / "block" / name / "device";
-    Write(device / "model", model + "\n");
-    Write(device / "vendor", "ATA     \n");
-    Write(device / "rev", "1A01\n");
-    Write(device / "vpd_pg80", std::string("\0\x80\0", 3) + static_cast<char>(serial.size()) + serial);
-  }
-  void AddBareDisk(const std::string& name) { fs::create_directories(root_ / "block" / name / "device"); }
-
-  fs::path root_;
-};
 
 TEST_F(DiskFixture, TheMachineIdIsTheDigestOfTheFirstReadableSerialNumber) {
   AddBareDisk("sda");

@@ -2,11 +2,12 @@
 #include "TQEncrypt.h"
 
 #include "child_process.h"
+#include "disk_fixture.h"
 #include "own_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <ctime>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -96,53 +97,85 @@ TEST(GetGamePatchVersion, ReadsTheGamesVersionFile) {
   }
 }
 
+// 2030-01-01 00:00:00 UTC, in a zone eight hours east without daylight saving.
+constexpr LONG kFixedRequestTime = 1893427200;
+constexpr char kFixedZone[] = "CST-8";
+
 TEST(GetWebRequestKey, SignsAccountTimeAndTheConfiguredKey) {
   if (!tq::InOwnFolder()) return tq::RerunInOwnFolder();
   WriteFile(tq::ProgramFolder() / "ServerInfo.ini", "[Web]\nPlatformLink=http://127.0.0.1\nRequestKey=Jc8pQ2vLx7Tm4Rz\n");
+  setenv("TZ", kFixedZone, 1);
+  tzset();
+  // The clock moves forward to the middle of the fixed second (this runs in a copy of its own).
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  const ULONGLONG nowMs = ((static_cast<ULONGLONG>(now.dwHighDateTime) << 32 | now.dwLowDateTime) / 10000) -
+                          11644473600000ull;
+  ASSERT_LT(nowMs, kFixedRequestTime * 1000ull);
+  for (ULONGLONG left = kFixedRequestTime * 1000ull + 500 - nowMs; left > 0;) {  // in steps a DWORD holds
+    const DWORD step = static_cast<DWORD>(std::min<ULONGLONG>(left, 0xF0000000u));
+    PlatformAdvanceClock(step);
+    left -= step;
+  }
   char digest[33];
   LONG requestTime = 0;
-  std::time_t before = std::time(nullptr);
   CTQService::GetWebRequestKey(digest, requestTime, "player01");
-  EXPECT_EQ(std::string(digest), Md5("player01-" + std::to_string(requestTime) + "-Jc8pQ2vLx7Tm4Rz"));
-  EXPECT_LE(std::abs(requestTime - static_cast<LONG>(before)), 3600 + 60);  // local time, no daylight saving
+  EXPECT_EQ(requestTime, kFixedRequestTime);
+  // The MD5 digest of "player01-1893427200-Jc8pQ2vLx7Tm4Rz".
+  EXPECT_STREQ(digest, "638B2A8A898AFF182C24DB5FE96973EF");
 }
 
-std::string FirstAdapterAddress() {
-  std::vector<std::pair<int, std::string>> adapters;
-  for (const auto& entry : fs::directory_iterator("/sys/class/net")) {
-    if (!fs::exists(entry.path() / "device")) continue;
-    std::string type, address, index;
-    std::ifstream(entry.path() / "type") >> type;
-    std::ifstream(entry.path() / "address") >> address;
-    std::ifstream(entry.path() / "ifindex") >> index;
-    if (type != "1" || address.empty() || address == "00:00:00:00:00:00") continue;
-    std::string digits;
-    for (char ch : address) {
-      if (ch != ':') digits += static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    }
-    adapters.emplace_back(std::stoi(index), digits);
+// A folder of network interfaces as the kernel shows them, for the adapter library.
+class AdapterFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::path(std::getenv("TQ_TEST_HOME")) / ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    fs::create_directories(root_);
+    setenv("TQ_NET_CLASS_FOLDER", root_.c_str(), 1);
   }
-  std::sort(adapters.begin(), adapters.end());
-  return adapters.empty() ? std::string() : adapters.front().second;
-}
+  void TearDown() override { unsetenv("TQ_NET_CLASS_FOLDER"); }
 
-TEST(GetMACAddress, GivesTheFirstAdapterAndTheMachineIdItsDigest) {
+  void AddInterface(const std::string& name, int index, const std::string& type, const std::string& address,
+                    bool device = true) {
+    const fs::path folder = root_ / name;
+    if (device) fs::create_directories(folder / "device");
+    WriteFile(folder / "type", type + "\n");
+    WriteFile(folder / "address", address + "\n");
+    WriteFile(folder / "ifindex", std::to_string(index) + "\n");
+  }
+
+  fs::path root_;
+};
+
+TEST_F(AdapterFixture, TheAddressIsTheFirstEthernetAdapterAndTheMachineIdItsDigest) {
+  AddInterface("lo", 1, "772", "00:00:00:00:00:00", false);
+  AddInterface("wlan0", 4, "1", "02:aa:bb:cc:dd:ee");
+  AddInterface("tun0", 2, "65534", "12:34:56:78:9a:bc");
+  AddInterface("eth0", 3, "1", "02:1a:2b:3c:4d:5e");
+  AddInterface("veth1", 2, "1", "02:99:99:99:99:99", false);  // no device behind it
   char address[13] = "unchanged";
   EXPECT_TRUE(CTQService::GetMACAddress(address));
-  std::string expected = FirstAdapterAddress();
-  EXPECT_EQ(std::string(address), expected.empty() ? "unchanged" : expected);
+  EXPECT_STREQ(address, "021A2B3C4D5E");
   char id[33];
   EXPECT_TRUE(CTQService::GetMachineID(id));
-  EXPECT_EQ(std::string(id), Md5(expected));
+  EXPECT_EQ(std::string(id), Md5("021A2B3C4D5E"));
 }
 
-TEST(GetMachineIDEx, IsTheDiskMachineId) {
-  char first[33];
-  char second[33];
-  EXPECT_TRUE(CTQService::GetMachineIDEx(first));
-  EXPECT_TRUE(CTQService::GetMachineIDEx(second));
-  EXPECT_EQ(std::strlen(first), 32u);
-  EXPECT_STREQ(first, second);
+TEST_F(AdapterFixture, WithoutAnAdapterTheAddressIsLeftAndTheIdIsTheDigestOfTheEmptyText) {
+  AddInterface("lo", 1, "772", "00:00:00:00:00:00", false);
+  char address[13] = "unchanged";
+  EXPECT_TRUE(CTQService::GetMACAddress(address));
+  EXPECT_STREQ(address, "unchanged");
+  char id[33];
+  EXPECT_TRUE(CTQService::GetMachineID(id));
+  EXPECT_STREQ(id, "D41D8CD98F00B204E9800998ECF8427E");
+}
+
+TEST_F(DiskFixture, GetMachineIDExIsTheDigestOfTheDisksSerialNumber) {
+  AddSataDisk("sda", "WDC WD10EZEX-08WN4A0", "WD-WCC6Y7654321");
+  char id[33];
+  EXPECT_TRUE(CTQService::GetMachineIDEx(id));
+  EXPECT_EQ(std::string(id), Md5("WD-WCC6Y7654321"));
 }
 
 TEST(GetModuleVersion, PacksTheFourPartsFromTheLowByteUp) {

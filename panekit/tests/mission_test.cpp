@@ -289,8 +289,8 @@ TEST_F(Mission, EndsFromTheServerReachActiveItems) {
     WORD request;
     BYTE reason;
   } cases[] = {
-      {"the server closes", 1, SHUT_REASON_REMOTE},
-      {"a malformed frame", 2, SHUT_REASON_BROKEN},
+      {"the server closes", 1, ITCPSocketSink::SHUT_REASON_REMOTE},
+      {"a malformed frame", 2, ITCPSocketSink::SHUT_REASON_BROKEN},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -303,7 +303,7 @@ TEST_F(Mission, EndsFromTheServerReachActiveItems) {
     };
     // A broken connection: the item tries the next server, as the lobby windows do.
     item.onShut = [&](BYTE reason) {
-      if (reason != SHUT_REASON_NORMAL) {
+      if (reason != ITCPSocketSink::SHUT_REASON_NORMAL) {
         EXPECT_TRUE(manager.AvtiveMissionItem(&item, true));
       }
     };

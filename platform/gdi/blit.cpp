@@ -183,9 +183,14 @@ void runTransfer(const Transfer& t) {
   if (clip.empty()) return;
   const bool shrinking = dw < sw || dh < sh;
   const bool halftone = t.mode == HALFTONE && shrinking;
-  const bool scans = (t.mode == BLACKONWHITE || t.mode == WHITEONBLACK) && shrinking;
-  const Axis ax = makeAxis(dw, t.srcRect.left, sw, t.flipX, halftone || scans, t.src.width);
-  const Axis ay = makeAxis(dh, t.srcRect.top, sh, t.flipY, halftone || scans, t.src.height);
+  // The AND and OR modes combine the pixels of a monochrome bitmap; a colour bitmap keeps the
+  // first pixel of each block that is shrunk into one.
+  const bool combining = (t.mode == BLACKONWHITE || t.mode == WHITEONBLACK) && shrinking;
+  const bool scans = combining && t.src.bpp == 1;
+  const bool firstOfBlock = combining && !scans;
+  const bool blocks = halftone || scans || firstOfBlock;
+  const Axis ax = makeAxis(dw, t.srcRect.left, sw, t.flipX, blocks, t.src.width);
+  const Axis ay = makeAxis(dh, t.srcRect.top, sh, t.flipY, blocks, t.src.height);
   SourceConverter conv(t.src, t.srcDc, t.dst, t.dstDc);
   const bool usesPattern = ropUsesPattern(code);
   auto brush = usesPattern ? currentBrush(t.dstDc) : nullptr;

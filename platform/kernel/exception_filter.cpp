@@ -1,8 +1,11 @@
 // The unhandled-exception filter over fatal signals. The filter runs inside the signal handler
 // of the crashing thread, on an alternate stack where one was set up, so that a stack overflow
-// can still be reported.
+// can still be reported. While it runs, the thread's files and local time take paths that need
+// neither locks nor the allocator (the crash may have come while one was held).
+#include "files_internal.h"
 #include "pf/crash.h"
 #include "win/exception.h"
+#include "win/time.h"
 
 #include <atomic>
 #include <csignal>
@@ -126,8 +129,17 @@ void ensureAlternateStack() {
   sigaltstack(&stack, nullptr);
 }
 
+// What the filter may call while the thread is handling the signal is readied now: the local
+// time's offset and the conversion of file names.
+void prepareForCrash() {
+  SYSTEMTIME now;
+  GetLocalTime(&now);
+  prepareCrashFiles();
+}
+
 void installHandlers() {
   ensureAlternateStack();
+  prepareForCrash();
   if (g_handlersInstalled.exchange(true)) return;
   struct sigaction action {};
   action.sa_sigaction = onFatalSignal;

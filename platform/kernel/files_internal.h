@@ -3,6 +3,8 @@
 
 #include "win/types.h"
 
+#include <cstdint>
+
 #include <sys/stat.h>
 
 namespace pf {
@@ -19,5 +21,16 @@ FILETIME fileTimeFromTimespec(const timespec& time);
 // Copies a regular file's bytes, permissions and modification time over `to` (created or
 // truncated). False with the last error set on failure; a half-written target is removed.
 bool copyRegularFile(const char* fromHost, const char* toHost);
+
+// Files opened while the calling thread handles a fatal signal (crash_files.cpp): they never
+// touch the handle table or the allocator. Their handles lie from kCrashHandleBase up, above
+// every handle of the table. prepareCrashFiles readies the name conversion; the filter's
+// installation calls it.
+constexpr uintptr_t kCrashHandleBase = 0x7FF00000u;
+void prepareCrashFiles();
+bool isCrashFileHandle(HANDLE handle);
+HANDLE createCrashFile(const char* name, bool read, bool write, DWORD disposition);
+bool writeCrashFile(HANDLE handle, const void* data, DWORD size, DWORD* written);
+bool closeCrashFile(HANDLE handle);
 
 }  // namespace pf

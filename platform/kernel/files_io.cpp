@@ -1,6 +1,7 @@
 // CreateFile handles: opening with Windows' creation dispositions and sharing, reading,
 // writing, seeking and sizing.
 #include "files_internal.h"
+#include "pf/crash.h"
 #include "pf/deviceio.h"
 #include "pf/kernel.h"
 #include "pf/path.h"
@@ -188,6 +189,7 @@ HANDLE WINAPI CreateFileA(LPCSTR lpFileName, DWORD dwDesiredAccess, DWORD dwShar
       (dwCreationDisposition == TRUNCATE_EXISTING && !write)) {
     return pf::failOpen(-1, ERROR_INVALID_PARAMETER);
   }
+  if (pf::currentFatalSignal()) return pf::createCrashFile(lpFileName, read, write, dwCreationDisposition);
   if (pf::isDrivePath(lpFileName)) return pf::openDrivePath(lpFileName, dwDesiredAccess);
   std::string host = pf::hostPath(lpFileName, !mustExist);
   if (host.empty()) return INVALID_HANDLE_VALUE;
@@ -268,6 +270,7 @@ BOOL WINAPI ReadFile(HANDLE hFile, LPVOID lpBuffer, DWORD nNumberOfBytesToRead, 
 BOOL WINAPI WriteFile(HANDLE hFile, LPCVOID lpBuffer, DWORD nNumberOfBytesToWrite,
                       LPDWORD lpNumberOfBytesWritten, LPOVERLAPPED lpOverlapped) {
   if (lpNumberOfBytesWritten) *lpNumberOfBytesWritten = 0;
+  if (pf::isCrashFileHandle(hFile)) return pf::writeCrashFile(hFile, lpBuffer, nNumberOfBytesToWrite, lpNumberOfBytesWritten);
   auto file = pf::fileOf(hFile);
   if (!file) return FALSE;
   if (!file->canWrite()) {

@@ -1,3 +1,4 @@
+#include "files_internal.h"
 #include "pf/kernel.h"
 #include "win/errors.h"
 
@@ -27,13 +28,16 @@ std::condition_variable& waitCondition() {
 
 }  // namespace
 
+std::mutex& handleTableMutex() { return table().mutex; }
+
 HANDLE insertHandle(std::shared_ptr<KernelObject> object) {
   HandleTable& t = table();
   std::lock_guard<std::mutex> lock(t.mutex);
-  // Handle values are multiples of 4 below 2^31, so they survive a 32-bit field.
+  // Handle values are multiples of 4 below 2^31, so they survive a 32-bit field, and below the
+  // handles of crash files.
   do {
     t.next += 4;
-    if (t.next >= 0x7FFFFFF0u) t.next = 0x104;
+    if (t.next >= kCrashHandleBase) t.next = 0x104;
   } while (t.objects.count(t.next));
   t.objects.emplace(t.next, std::move(object));
   return reinterpret_cast<HANDLE>(t.next);

@@ -2,6 +2,7 @@
 // whole file through a temporary file in the same folder and a rename, so a reader never sees
 // half a file. Lines read are kept byte for byte; lines written end with CRLF.
 #include "pf/path.h"
+#include "pf/replace_file.h"
 #include "pf/text.h"
 #include "win/errors.h"
 #include "win/files.h"
@@ -60,7 +61,8 @@ ParsedLine parseLine(const std::string& text) {
       if (*at == ']') end = static_cast<size_t>(at - line.data());
     }
     parsed.kind = ParsedLine::kSection;
-    parsed.name = std::string(line.substr(1, end == std::string_view::npos ? line.size() - 1 : end - 1));
+    // Blanks inside the brackets are not part of the name: "[ main ]" is the section "main".
+    parsed.name = std::string(trimBlanks(line.substr(1, end == std::string_view::npos ? line.size() - 1 : end - 1)));
     return parsed;
   }
   parsed.kind = ParsedLine::kEntry;
@@ -104,37 +106,16 @@ class IniFile {
   bool save(const std::string& hostPath) const {
     std::string text;
     for (const Line& line : lines_) text += line.text + line.ending;
-    std::string temporary = hostPath + ".XXXXXX";
-    int fd = mkstemp(temporary.data());
-    if (fd < 0) {
-      if (errno == ENOENT) {
-        SetLastError(ERROR_PATH_NOT_FOUND);
-      } else {
-        pf::setLastErrorFromErrno(errno);
-      }
-      return false;
-    }
     struct stat existing {};
-    fchmod(fd, stat(hostPath.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0666 & ~currentUmask());
-    bool ok = true;
-    for (size_t done = 0; ok && done < text.size();) {
-      ssize_t n = write(fd, text.data() + done, text.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      ok = n > 0;
-      if (ok) done += static_cast<size_t>(n);
+    pf::ReplaceOptions options;
+    options.mode = stat(hostPath.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : 0666 & ~currentUmask();
+    if (pf::replaceFile(hostPath, text.data(), text.size(), options)) return true;
+    if (errno == ENOENT) {
+      SetLastError(ERROR_PATH_NOT_FOUND);
+    } else {
+      pf::setLastErrorFromErrno(errno);
     }
-    ok = ok && fsync(fd) == 0;
-    int error = errno;
-    ok = close(fd) == 0 && ok;
-    if (ok && rename(temporary.c_str(), hostPath.c_str()) != 0) {
-      error = errno;
-      ok = false;
-    }
-    if (!ok) {
-      unlink(temporary.c_str());
-      pf::setLastErrorFromErrno(error);
-    }
-    return ok;
+    return false;
   }
 
   // The lines of the first section of that name: [header, end), header pointing at the

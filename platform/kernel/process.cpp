@@ -5,6 +5,7 @@
 #include "pf/path.h"
 #include "win/process.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -34,7 +35,8 @@ class SelfProcess : public ProcessObject {
 // A process this process started; a reaper thread waits for its end.
 class ChildProcess : public ProcessObject {
  public:
-  explicit ChildProcess(pid_t pid) : ProcessObject(pid) {}
+  ChildProcess(pid_t pid, std::string commandLine) : ProcessObject(pid), commandLine_(std::move(commandLine)) {}
+  const std::string& commandLine() const { return commandLine_; }
   bool isSignaled(DWORD) const override { return exited_; }
   DWORD exitCode() const override { return exited_ ? exitCode_ : STILL_ACTIVE; }
   bool terminate(UINT code) override {
@@ -62,6 +64,7 @@ class ChildProcess : public ProcessObject {
   }
 
  private:
+  const std::string commandLine_;
   bool exited_ = false;  // these change under waitMutex()
   DWORD exitCode_ = STILL_ACTIVE;
   bool terminated_ = false;
@@ -303,12 +306,11 @@ bool readProcStat(pid_t pid, ProcStat* stat) {
 
 using namespace pf;
 
-extern "C" {
+namespace {
 
-BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
-                           LPSECURITY_ATTRIBUTES, BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment,
-                           LPCSTR lpCurrentDirectory, LPSTARTUPINFOA lpStartupInfo,
-                           LPPROCESS_INFORMATION lpProcessInformation) {
+// CreateProcessA's work; the caller turns the standard library's exceptions into errors.
+BOOL startProcess(LPCSTR lpApplicationName, LPSTR lpCommandLine, DWORD dwCreationFlags, LPVOID lpEnvironment,
+                  LPCSTR lpCurrentDirectory, LPSTARTUPINFOA lpStartupInfo, LPPROCESS_INFORMATION lpProcessInformation) {
   if (!lpProcessInformation || !lpStartupInfo || (!lpApplicationName && !lpCommandLine)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -319,7 +321,7 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECU
     return FALSE;
   }
   std::string commandLine = lpCommandLine && *lpCommandLine ? lpCommandLine : "";
-  if (commandLine.empty()) commandLine = joinCommandLine({lpApplicationName});
+  if (commandLine.empty() && lpApplicationName) commandLine = joinCommandLine({lpApplicationName});
   std::vector<std::string> args = splitCommandLine(commandLine);
   std::string program = lpApplicationName ? resolveProgram(lpApplicationName, false) : resolveProgram(args[0], true);
   if (program.empty()) return FALSE;
@@ -338,7 +340,7 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECU
   pid_t pid = spawnProgram(program, args, childEnvironment(static_cast<const char*>(lpEnvironment), commandLine),
                            directory);
   if (pid < 0) return FALSE;
-  auto child = std::make_shared<ChildProcess>(pid);
+  auto child = std::make_shared<ChildProcess>(pid, commandLine);
   if (!startReaper(child)) {
     kill(pid, SIGKILL);
     waitpid(pid, nullptr, 0);
@@ -351,6 +353,43 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECU
   lpProcessInformation->dwProcessId = static_cast<DWORD>(pid);
   lpProcessInformation->dwThreadId = static_cast<DWORD>(pid);
   return TRUE;
+}
+
+}  // namespace
+
+extern "C" {
+
+BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine, LPSECURITY_ATTRIBUTES,
+                           LPSECURITY_ATTRIBUTES, BOOL, DWORD dwCreationFlags, LPVOID lpEnvironment,
+                           LPCSTR lpCurrentDirectory, LPSTARTUPINFOA lpStartupInfo,
+                           LPPROCESS_INFORMATION lpProcessInformation) {
+  try {
+    return startProcess(lpApplicationName, lpCommandLine, dwCreationFlags, lpEnvironment, lpCurrentDirectory,
+                        lpStartupInfo, lpProcessInformation);
+  } catch (const std::bad_alloc&) {
+    SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+  } catch (const std::exception&) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+  }
+  return FALSE;
+}
+
+DWORD WINAPI PlatformGetChildCommandLine(DWORD dwProcessId, LPSTR lpBuffer, DWORD nSize) {
+  std::shared_ptr<ChildProcess> child;
+  {
+    std::lock_guard<std::mutex> lock(children().mutex);
+    auto it = children().children.find(static_cast<pid_t>(dwProcessId));
+    if (it != children().children.end()) child = it->second.lock();
+  }
+  if (!child || !lpBuffer || nSize == 0) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  const std::string& line = child->commandLine();
+  const size_t length = std::min<size_t>(line.size(), nSize - 1);
+  std::memcpy(lpBuffer, line.data(), length);
+  lpBuffer[length] = '\0';
+  return static_cast<DWORD>(length);
 }
 
 HANDLE WINAPI OpenProcess(DWORD dwDesiredAccess, BOOL, DWORD dwProcessId) {

@@ -5,6 +5,7 @@
 // bytes do.
 #include "win/protect.h"
 
+#include "pf/replace_file.h"
 #include "userconfig.h"
 #include "win/errors.h"
 #include "win/memory.h"
@@ -64,51 +65,42 @@ bool readAll(int fd, BYTE* buffer, size_t size) {
   return true;
 }
 
-bool writeAll(int fd, const BYTE* buffer, size_t size) {
-  size_t done = 0;
-  while (done < size) {
-    ssize_t n = write(fd, buffer + done, size - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // Makes a new key in a temporary file and links it into place, so a process starting at the
 // same time either finds no key file or a complete one. Losing that race is not a failure.
 bool createKeyFile(const std::string& path) {
-  std::string temporary = path + ".XXXXXX";
-  int fd = mkstemp(temporary.data());  // mode 0600
-  if (fd < 0) return false;
   WipedKey key;
   randombytes_buf(key.bytes, sizeof(key.bytes));
-  bool written = writeAll(fd, key.bytes, sizeof(key.bytes)) && fsync(fd) == 0;
-  close(fd);
-  bool linked = written && (link(temporary.c_str(), path.c_str()) == 0 || errno == EEXIST);
-  unlink(temporary.c_str());
-  return linked;
+  pf::ReplaceOptions options;
+  options.mode = 0600;
+  options.keepExisting = true;
+  return pf::replaceFile(path, key.bytes, sizeof(key.bytes), options) || errno == EEXIST;
 }
 
+// What a failure to read or make the key is reported as: a full disk as itself, anything else
+// as a refusal.
+DWORD keyFailure(int error) { return error == ENOSPC || error == EDQUOT ? ERROR_DISK_FULL : ERROR_ACCESS_DENIED; }
+
 // Reads the user's key, making it on first use. The file must be the user's own regular
-// file, readable by nobody else, of the key's exact size.
-bool loadKey(WipedKey& key) {
+// file, readable by nobody else, of the key's exact size. 0, or the error to report.
+DWORD loadKey(WipedKey& key) {
   std::string path = keyFilePath();
   if (path.empty()) {
     std::fprintf(stderr, "data protection: no settings folder: %s\n", std::strerror(errno));
-    return false;
+    return ERROR_ACCESS_DENIED;
   }
+  pf::removeAbandonedTemporaries(path);
   int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   if (fd < 0 && errno == ENOENT) {
     if (!createKeyFile(path)) {
-      std::fprintf(stderr, "data protection: cannot create %s: %s\n", path.c_str(), std::strerror(errno));
-      return false;
+      const int error = errno;
+      std::fprintf(stderr, "data protection: cannot create %s: %s\n", path.c_str(), std::strerror(error));
+      return keyFailure(error);
     }
     fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
   }
   if (fd < 0) {
     std::fprintf(stderr, "data protection: cannot open %s: %s\n", path.c_str(), std::strerror(errno));
-    return false;
+    return ERROR_ACCESS_DENIED;
   }
   struct stat info {};
   bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == geteuid() &&
@@ -118,17 +110,20 @@ bool loadKey(WipedKey& key) {
   else if (!(ok = readAll(fd, key.bytes, sizeof(key.bytes))))
     std::fprintf(stderr, "data protection: cannot read %s\n", path.c_str());
   close(fd);
-  return ok;
+  return ok ? 0 : ERROR_ACCESS_DENIED;
 }
 
-// The box key for this entropy: a keyed hash of the entropy under the user's key.
-bool boxKey(const DATA_BLOB* entropy, WipedKey& box) {
-  if (sodium_init() < 0) return false;
+// The box key for this entropy: a keyed hash of the entropy under the user's key. 0, or the
+// error to report.
+DWORD boxKey(const DATA_BLOB* entropy, WipedKey& box) {
+  if (sodium_init() < 0) return ERROR_ACCESS_DENIED;
   WipedKey user;
-  if (!loadKey(user)) return false;
+  if (DWORD error = loadKey(user)) return error;
   const BYTE* data = entropy && entropy->pbData ? entropy->pbData : nullptr;
   size_t size = data ? entropy->cbData : 0;
-  return crypto_generichash(box.bytes, sizeof(box.bytes), data, size, user.bytes, sizeof(user.bytes)) == 0;
+  return crypto_generichash(box.bytes, sizeof(box.bytes), data, size, user.bytes, sizeof(user.bytes)) == 0
+             ? 0
+             : ERROR_ACCESS_DENIED;
 }
 
 void putDword(BYTE* out, DWORD value) {
@@ -181,7 +176,7 @@ BOOL WINAPI CryptProtectData(DATA_BLOB* pDataIn, LPCWSTR szDataDescr, DATA_BLOB*
   if (protectedSize > std::numeric_limits<DWORD>::max())
     return failWith(ERROR_INVALID_PARAMETER);
   WipedKey key;
-  if (!boxKey(pOptionalEntropy, key)) return failWith(ERROR_ACCESS_DENIED);
+  if (DWORD error = boxKey(pOptionalEntropy, key)) return failWith(error);
   try {
     std::vector<BYTE> payload = payloadOf(*pDataIn, szDataDescr);
     std::vector<BYTE> out(sizeof(Header) + crypto_secretbox_MACBYTES + payload.size());
@@ -206,7 +201,7 @@ BOOL WINAPI CryptUnprotectData(DATA_BLOB* pDataIn, LPWSTR* ppszDataDescr, DATA_B
   if (ppszDataDescr) *ppszDataDescr = nullptr;
   if (!PlatformIsProtectedData(pDataIn->pbData, pDataIn->cbData)) return failWith(ERROR_INVALID_DATA);
   WipedKey key;
-  if (!boxKey(pOptionalEntropy, key)) return failWith(ERROR_ACCESS_DENIED);
+  if (DWORD error = boxKey(pOptionalEntropy, key)) return failWith(error);
   try {
     Header header;
     std::memcpy(&header, pDataIn->pbData, sizeof(header));

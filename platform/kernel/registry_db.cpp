@@ -89,6 +89,26 @@ void useWriteAheadLog(sqlite3* db) {
   }
 }
 
+// A registry in a folder this process may not write (a read-only settings folder) is read as
+// it stands, or is empty when it does not exist there; writing it fails with
+// ERROR_ACCESS_DENIED.
+sqlite3* openReadOnlyDatabase(const std::string& path, bool exists) {
+  sqlite3* db = nullptr;
+  const int flags = exists ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
+  int rc = sqlite3_open_v2(exists ? path.c_str() : ":memory:", &db, flags | SQLITE_OPEN_NOMUTEX, nullptr);
+  if (rc == SQLITE_OK && !exists) {
+    rc = sqlite3_exec(db, kSchema, nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) rc = sqlite3_exec(db, "PRAGMA query_only=1", nullptr, nullptr, nullptr);
+  }
+  if (rc != SQLITE_OK) {
+    std::fprintf(stderr, "registry: cannot read %s: %s\n", path.c_str(), db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
+    sqlite3_close(db);
+    throw Failure{ERROR_CANTOPEN};
+  }
+  sqlite3_busy_timeout(db, kBusyTimeoutMs);
+  return db;
+}
+
 sqlite3* openDatabase() {
   std::string folder = userConfigFolder();
   if (folder.empty()) {
@@ -96,6 +116,9 @@ sqlite3* openDatabase() {
     throw Failure{ERROR_CANTOPEN};
   }
   std::string path = folder + "/registry.db";
+  const bool exists = access(path.c_str(), F_OK) == 0;
+  if (access(folder.c_str(), W_OK) != 0 || (exists && access(path.c_str(), W_OK) != 0))
+    return openReadOnlyDatabase(path, exists);
   sqlite3* db = nullptr;
   int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                            nullptr);

@@ -1,6 +1,8 @@
 // Events, mutexes and semaphores of this process, handles and waits.
 #include "sync_objects.h"
 
+#include "files_internal.h"
+
 #include "win/process.h"
 #include "win/sync.h"
 
@@ -221,6 +223,7 @@ extern "C" {
 
 BOOL WINAPI CloseHandle(HANDLE hObject) {
   if (hObject == GetCurrentProcess() || hObject == GetCurrentThread()) return TRUE;
+  if (isCrashFileHandle(hObject)) return closeCrashFile(hObject) ? TRUE : FALSE;
   if (closeHandle(hObject)) return TRUE;
   SetLastError(ERROR_INVALID_HANDLE);
   return FALSE;

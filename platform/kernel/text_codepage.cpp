@@ -135,7 +135,10 @@ template <class Char>
 int deliver(const Char* data, size_t count, Char* out, int outSize) {
   if (count > 0x7FFFFFFF) return fail(ERROR_INVALID_PARAMETER);
   if (outSize == 0) return static_cast<int>(count);
-  if (count > static_cast<size_t>(outSize)) return fail(ERROR_INSUFFICIENT_BUFFER);
+  if (count > static_cast<size_t>(outSize)) {  // what fits is filled in, as Win32 does
+    std::memcpy(out, data, static_cast<size_t>(outSize) * sizeof(Char));
+    return fail(ERROR_INSUFFICIENT_BUFFER);
+  }
   std::memcpy(out, data, count * sizeof(Char));
   return static_cast<int>(count);
 }
@@ -143,6 +146,26 @@ int deliver(const Char* data, size_t count, Char* out, int outSize) {
 // Both encodings keep ASCII as it is: such text needs no conversion.
 bool isAscii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
+
+// The length of the longest run of whole characters at the start of the bytes that fits in
+// `room` bytes: a double-byte or UTF-8 character is never cut.
+size_t wholeCharactersWithin(bool utf8, const std::string& bytes, size_t room) {
+  if (room >= bytes.size()) return bytes.size();
+  if (utf8) {
+    size_t end = room;
+    while (end > 0 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80) --end;
+    return end;
+  }
+  const char* begin = bytes.data();
+  const char* end = begin + bytes.size();
+  size_t length = 0;
+  while (length < bytes.size()) {
+    size_t next = length + gbkCharLength(begin + length, end);
+    if (next > room) break;
+    length = next;
+  }
+  return length;
 }
 
 }  // namespace
@@ -249,6 +272,11 @@ int WINAPI WideCharToMultiByte(UINT CodePage, DWORD dwFlags, LPCWSTR lpWideCharS
   if (!pf::encode(utf8, lpWideCharStr, length, bytes, dwFlags & WC_ERR_INVALID_CHARS, defaultChar, &usedDefault))
     return pf::fail(ERROR_NO_UNICODE_TRANSLATION);
   if (lpUsedDefaultChar) *lpUsedDefaultChar = usedDefault ? TRUE : FALSE;
+  if (cbMultiByte > 0 && bytes.size() > static_cast<size_t>(cbMultiByte)) {
+    size_t fits = pf::wholeCharactersWithin(utf8, bytes, static_cast<size_t>(cbMultiByte));
+    std::memcpy(lpMultiByteStr, bytes.data(), fits);
+    return pf::fail(ERROR_INSUFFICIENT_BUFFER);
+  }
   return pf::deliver(bytes.data(), bytes.size(), lpMultiByteStr, cbMultiByte);
 }
 

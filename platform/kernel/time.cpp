@@ -1,8 +1,10 @@
 // Win32's and the C runtime's time functions on the kernel's replaceable clock.
+#include "pf/crash.h"
 #include "pf/kernel.h"
 #include "win/errors.h"
 #include "win/time.h"
 
+#include <atomic>
 #include <cerrno>
 
 namespace {
@@ -69,9 +71,16 @@ void systemTimeFromTicks(int64_t ticks, SYSTEMTIME* out) {
 }
 
 // The local time zone's offset from UTC in seconds at a moment given in seconds since 1970.
+// The offset found last; what GetLocalTime uses while the thread handles a fatal signal, where
+// the C library's time zone functions may not be called.
+std::atomic<long> g_lastUtcOffset{0};
+
 long utcOffsetAt(time_t seconds) {
+  if (pf::currentFatalSignal()) return g_lastUtcOffset.load();
   tm local{};
-  return localtime_r(&seconds, &local) ? local.tm_gmtoff : 0;
+  const long offset = localtime_r(&seconds, &local) ? local.tm_gmtoff : 0;
+  g_lastUtcOffset.store(offset);
+  return offset;
 }
 
 int64_t nowTicks() { return pf::clockUnixMicros() * 10 + kUnixEpochTicks; }

@@ -1,6 +1,7 @@
 #include "document.h"
 
 #include "pf/path.h"
+#include "pf/replace_file.h"
 #include "pf/text.h"
 
 #include <cerrno>
@@ -35,17 +36,6 @@ HRESULT resultFromErrno(int error, HRESULT fallback) {
   }
 }
 
-bool writeAll(int fd, const std::vector<BYTE>& bytes) {
-  size_t done = 0;
-  while (done < bytes.size()) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return false;
-    done += static_cast<size_t>(n);
-  }
-  return true;
-}
-
 // The lock stays with the file a path names: a lock taken on a file that was replaced since it
 // was opened is worthless.
 bool stillNamesFile(const std::string& hostPath, int fd) {
@@ -64,26 +54,21 @@ void Document::close() {
   closed = true;
 }
 
-HRESULT Document::save() {
+HRESULT Document::save() { return publish(false); }
+
+HRESULT Document::publish(bool keepExisting) {
   std::vector<BYTE> bytes;
   if (!writeCompoundFile(*root, bytes)) return STG_E_WRITEFAULT;
-  std::string tempPath = hostPath + ".XXXXXX";
-  int tempFd = ::mkstemp(tempPath.data());
-  if (tempFd < 0) return resultFromErrno(errno, STG_E_WRITEFAULT);
   struct stat current;
-  mode_t mode = (fd >= 0 && ::fstat(fd, &current) == 0) ? (current.st_mode & 07777) : 0644;
-  HRESULT hr = S_OK;
-  if (!writeAll(tempFd, bytes) || ::fsync(tempFd) != 0) hr = resultFromErrno(errno, STG_E_WRITEFAULT);
-  if (SUCCEEDED(hr) && ::fchmod(tempFd, mode) != 0) hr = resultFromErrno(errno, STG_E_WRITEFAULT);
-  if (SUCCEEDED(hr) && ::flock(tempFd, LOCK_EX | LOCK_NB) != 0) hr = resultFromErrno(errno, STG_E_WRITEFAULT);
-  if (SUCCEEDED(hr) && ::rename(tempPath.c_str(), hostPath.c_str()) != 0) hr = resultFromErrno(errno, STG_E_WRITEFAULT);
-  if (FAILED(hr)) {
-    ::unlink(tempPath.c_str());
-    ::close(tempFd);
-    return hr;
-  }
+  pf::ReplaceOptions options;
+  options.mode = (fd >= 0 && ::fstat(fd, &current) == 0) ? (current.st_mode & 07777) : 0644;
+  options.keepExisting = keepExisting;
+  options.lockExclusive = true;
+  int published = -1;
+  if (!pf::replaceFile(hostPath, bytes.data(), bytes.size(), options, &published))
+    return resultFromErrno(errno, STG_E_WRITEFAULT);
   if (fd >= 0) ::close(fd);
-  fd = tempFd;
+  fd = published;
   dirty = false;
   return S_OK;
 }

@@ -25,6 +25,9 @@ struct Document {
 
   // Writes the tree to a new file beside the old one and puts it in its place, holding the lock.
   HRESULT save();
+  // The same; with keepExisting the file must not exist yet (STG_E_FILEALREADYEXISTS), so a new
+  // file appears whole or not at all.
+  HRESULT publish(bool keepExisting);
   void close();
 };
 

@@ -1,6 +1,7 @@
 // Storage, stream and enumerator objects over a document's tree, and the calls that open and
 // create compound files.
 #include "document.h"
+#include "pf/replace_file.h"
 
 #include <algorithm>
 #include <atomic>
@@ -670,6 +671,7 @@ extern "C" HRESULT WINAPI StgOpenStorage(const WCHAR* pwcsName, IStorage* pstgPr
   bool exclusive = (grfMode & kShareMask) == STGM_SHARE_EXCLUSIVE;
   HRESULT hr = openLockedFile(document->hostPath, document->writable ? O_RDWR : O_RDONLY, exclusive, document->fd);
   if (FAILED(hr)) return hr;
+  if (document->writable) pf::removeAbandonedTemporaries(document->hostPath);  // of writers killed before
   std::vector<BYTE> bytes;
   hr = readWholeFile(document->fd, bytes);
   if (SUCCEEDED(hr)) hr = readCompoundFile(bytes, document->root);
@@ -686,19 +688,18 @@ extern "C" HRESULT WINAPI StgCreateDocfile(const WCHAR* pwcsName, DWORD grfMode,
   auto document = std::make_shared<Document>();
   if (HRESULT hr = hostPathOfFile(pwcsName, true, document->hostPath); FAILED(hr)) return hr;
   document->writable = true;
-  bool existed = ::access(document->hostPath.c_str(), F_OK) == 0;
-  int flags = O_RDWR | O_CREAT | ((grfMode & STGM_CREATE) ? 0 : O_EXCL);
-  HRESULT hr = openLockedFile(document->hostPath, flags, true, document->fd);
-  if (hr == STG_E_FILENOTFOUND) return STG_E_PATHNOTFOUND;  // a folder on the way is missing
-  if (FAILED(hr)) return hr;
+  // A file being replaced must not be open elsewhere against its sharing; it stays locked until
+  // the new one takes its name. The new file is written whole before it gets any name, so it
+  // appears whole (empty) as the call returns, or not at all.
+  const bool replacing = (grfMode & STGM_CREATE) && ::access(document->hostPath.c_str(), F_OK) == 0;
+  if (replacing) {
+    if (HRESULT hr = openLockedFile(document->hostPath, O_RDWR, true, document->fd); FAILED(hr)) return hr;
+  }
   document->root = std::make_unique<StorageNode>();
   document->root->name = L"Root Entry";
-  document->dirty = true;
-  hr = document->save();  // the new file exists, empty, as soon as the call returns
-  if (FAILED(hr)) {
-    if (!existed) ::unlink(document->hostPath.c_str());
-    return hr;
-  }
+  HRESULT hr = document->publish(!(grfMode & STGM_CREATE));
+  if (hr == STG_E_FILENOTFOUND) return STG_E_PATHNOTFOUND;  // a folder on the way is missing
+  if (FAILED(hr)) return hr;
   *ppstgOpen = openRoot(std::move(document), grfMode);
   return *ppstgOpen ? S_OK : STG_E_INSUFFICIENTMEMORY;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // Child processes of a test: the test program's folder, and a program started with some
-// arguments and extra environment and waited for.
+// arguments and extra environment, and waited for or killed.
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include <signal.h>
 #include <spawn.h>
+#include <unistd.h>
 #include <sys/wait.h>
 
 extern char** environ;
@@ -15,10 +17,9 @@ namespace tq {
 inline std::filesystem::path ProgramFolder() { return std::filesystem::read_symlink("/proc/self/exe").parent_path(); }
 
 // Starts `program` with `arguments` after its own name and this process's environment plus
-// `extraEnvironment` ("NAME=value", winning over inherited ones), and waits for it to end. Its wait
-// status, or -1 when it could not be started or waited for.
-inline int RunChild(const std::string& program, const std::vector<std::string>& arguments = {},
-                    const std::vector<std::string>& extraEnvironment = {}) {
+// `extraEnvironment` ("NAME=value", winning over inherited ones). Its process id, or -1.
+inline pid_t SpawnChild(const std::string& program, const std::vector<std::string>& arguments = {},
+                        const std::vector<std::string>& extraEnvironment = {}) {
   std::vector<std::string> environment(extraEnvironment);
   for (char** entry = environ; *entry; ++entry) environment.emplace_back(*entry);
   std::vector<char*> envp;
@@ -31,12 +32,42 @@ inline int RunChild(const std::string& program, const std::vector<std::string>& 
   argv.push_back(nullptr);
   pid_t child = 0;
   if (posix_spawn(&child, path.c_str(), nullptr, nullptr, argv.data(), envp.data()) != 0) return -1;
+  return child;
+}
+
+// SpawnChild, then waits for the child to end, or kills it after `timeoutSeconds` when that is
+// not 0. Its wait status, or -1 when it could not be started or waited for.
+inline int RunChild(const std::string& program, const std::vector<std::string>& arguments = {},
+                    const std::vector<std::string>& extraEnvironment = {}, int timeoutSeconds = 0) {
+  const pid_t child = SpawnChild(program, arguments, extraEnvironment);
+  if (child < 0) return -1;
   int status = 0;
+  // With a time-out, a child still running then is killed (its status then says SIGKILL).
+  for (int waited = 0; timeoutSeconds > 0; waited += 10) {
+    pid_t done = waitpid(child, &status, WNOHANG);
+    if (done == child) return status;
+    if (done < 0) return -1;
+    if (waited >= timeoutSeconds * 1000) {
+      kill(child, SIGKILL);
+      break;
+    }
+    usleep(10 * 1000);
+  }
   if (waitpid(child, &status, 0) != child) return -1;
   return status;
 }
 
-// The exit code of a wait status from RunChild, -1 when the child did not exit normally.
+// Starts a child, lets it run for `microseconds`, kills it (SIGKILL) and reaps it.
+inline void KillChildAfter(const std::string& program, const std::vector<std::string>& arguments,
+                           const std::vector<std::string>& extraEnvironment, useconds_t microseconds) {
+  const pid_t child = SpawnChild(program, arguments, extraEnvironment);
+  if (child < 0) return;
+  usleep(microseconds);
+  kill(child, SIGKILL);
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+
 inline int ExitCodeOf(int status) { return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 
 }  // namespace tq

@@ -18,6 +18,9 @@ constexpr char kFullWidthSolidus[] = "／";
 
 HMODULE g_dbgHelp = nullptr;
 MINIDUMPWRITEDUMP g_writeDump = nullptr;
+// Found when dump support is loaded: a crash may come while the thread holds a lock or the
+// allocator, so the filter itself calls nothing that allocates or locks.
+char g_appName[MAX_PATH + 1] = {};
 
 // The executable's name without folder and extension: MFC's default application name.
 void ApplicationName(char (&name)[MAX_PATH + 1]) {
@@ -26,9 +29,49 @@ void ApplicationName(char (&name)[MAX_PATH + 1]) {
   if (length == 0 || length >= sizeof(path)) path[0] = '\0';
   const char* base = strrchr(path, '\\');
   base = base ? base + 1 : path;
-  snprintf(name, sizeof(name), "%s", base);
+  strncpy(name, base, MAX_PATH);
+  name[MAX_PATH] = '\0';
   if (char* dot = strrchr(name, '.')) *dot = '\0';
 }
+
+// Appends to a name of `size` bytes; false when it would not fit with its terminator.
+class NameBuilder {
+ public:
+  NameBuilder(char* name, size_t size) : name_(name), size_(size) {}
+  // ':' and '/' become full-width; they never occur as trail bytes of GBK characters, so a
+  // byte-wise walk is safe.
+  bool text(const char* text) {
+    for (const char* p = text; *p; ++p) {
+      const char* piece = *p == ':' ? kFullWidthColon : *p == '/' ? kFullWidthSolidus : nullptr;
+      if (!append(piece ? piece : p, piece ? strlen(piece) : 1)) return false;
+    }
+    return true;
+  }
+  bool number(unsigned value) {
+    char digits[12];
+    size_t n = 0;
+    do {
+      digits[n++] = static_cast<char>('0' + value % 10);
+      value /= 10;
+    } while (value != 0);
+    char ordered[12];
+    for (size_t i = 0; i < n; ++i) ordered[i] = digits[n - 1 - i];
+    return append(ordered, n);
+  }
+
+ private:
+  bool append(const char* piece, size_t length) {
+    if (at_ + length >= size_) return false;
+    memcpy(name_ + at_, piece, length);
+    at_ += length;
+    name_[at_] = '\0';
+    return true;
+  }
+
+  char* name_;
+  size_t size_;
+  size_t at_ = 0;
+};
 
 void ShowDumpFileFailure(const char* fileName) {
   char text[MAX_PATH + 64];
@@ -40,25 +83,20 @@ void ShowDumpFileFailure(const char* fileName) {
 
 char* BuildDumpFileName(char* name, size_t size, const char* appName, const SYSTEMTIME& now,
                         const char* buildDate, const char* buildTime) {
-  char plain[MAX_PATH + 1];
-  int n = snprintf(plain, sizeof(plain), "%s_%d/%d/%d %d:%d:%d_%s_%s.dmp", appName, now.wYear, now.wMonth, now.wDay,
-                   now.wHour, now.wMinute, now.wSecond, buildDate, buildTime);
-  if (n < 0 || static_cast<size_t>(n) >= sizeof(plain)) return nullptr;
-  // ':' and '/' never occur as trail bytes of GBK characters, so a byte-wise walk is safe.
-  size_t at = 0;
-  for (const char* p = plain; *p; ++p) {
-    const char* piece = *p == ':' ? kFullWidthColon : *p == '/' ? kFullWidthSolidus : nullptr;
-    const size_t length = piece ? strlen(piece) : 1;
-    if (at + length >= size) return nullptr;
-    memcpy(name + at, piece ? piece : p, length);
-    at += length;
-  }
-  name[at] = '\0';
-  return name;
+  // "%s_%d/%d/%d %d:%d:%d_%s_%s.dmp", built without the formatting functions (see above).
+  if (size == 0) return nullptr;
+  name[0] = '\0';
+  NameBuilder b(name, size);
+  const bool built = b.text(appName) && b.text("_") && b.number(now.wYear) && b.text("/") && b.number(now.wMonth) &&
+                     b.text("/") && b.number(now.wDay) && b.text(" ") && b.number(now.wHour) && b.text(":") &&
+                     b.number(now.wMinute) && b.text(":") && b.number(now.wSecond) && b.text("_") &&
+                     b.text(buildDate) && b.text("_") && b.text(buildTime) && b.text(".dmp");
+  return built ? name : nullptr;
 }
 
 bool LoadDumpSupport() {
   if (g_writeDump) return true;
+  ApplicationName(g_appName);
   g_dbgHelp = LoadLibraryA("DbgHelp.dll");
   if (!g_dbgHelp) {
     MessageBox(nullptr, "LOAD DBGHELP FAILE DbgHelp.dll", nullptr, MB_OK);
@@ -70,14 +108,12 @@ bool LoadDumpSupport() {
 }
 
 LONG WINAPI TopLevelExceptionFilter(EXCEPTION_POINTERS* pExceptionInfo) {
-  char appName[MAX_PATH + 1];
-  ApplicationName(appName);
   SYSTEMTIME now;
   GetLocalTime(&now);
   char fileName[MAX_PATH * 2];
-  if (!BuildDumpFileName(fileName, sizeof(fileName), appName, now, __DATE__, __TIME__)) {
+  if (!BuildDumpFileName(fileName, sizeof(fileName), g_appName, now, __DATE__, __TIME__)) {
     SetLastError(ERROR_FILENAME_EXCED_RANGE);
-    ShowDumpFileFailure(appName);
+    ShowDumpFileFailure(g_appName);
     return EXCEPTION_CONTINUE_SEARCH;
   }
   HANDLE file = CreateFileA(fileName, GENERIC_WRITE, FILE_SHARE_WRITE, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL,

@@ -224,6 +224,20 @@ TEST(GlobalHelperText, PlainNamesStayInsideTheirFolder) {
   EXPECT_FALSE(IsPlainFileName(nullptr));
 }
 
+TEST(GlobalHelperText, RelativePathsStayInsideTheirFolder) {
+  struct Case {
+    const char* path;
+    bool expected;
+  } cases[] = {
+      {"deal.txt", true},      {"sub\\deal.txt", true}, {"sub/deal.txt", true},    {"\xB1\x5C\\deal", true},
+      {"", false},             {"\\deal.txt", false},   {"/deal.txt", false},      {"C:\\deal.txt", false},
+      {"..\\deal.txt", false}, {"sub\\..\\..\\x", false}, {"sub\\\\deal", false}, {"sub\\", false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(IsRelativePathInside(c.path), c.expected) << ::testing::PrintToString(std::string(c.path));
+  EXPECT_FALSE(IsRelativePathInside(nullptr));
+}
+
 std::string ModuleFolder() {
   char path[MAX_PATH + 1] = {};
   GetModuleFileNameA(nullptr, path, sizeof(path));

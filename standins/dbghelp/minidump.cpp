@@ -1,21 +1,17 @@
 // The platform's DbgHelp: a dump is a text file that says which signal ended the process, the
 // faulting thread's registers, its backtrace and the process's memory map. It is written from
-// inside the signal handler, so it formats into stack buffers and reads the map with read(2).
+// inside the signal handler, so it formats into stack buffers by itself and reads the map with
+// read(2).
 #include <dbghelp.h>
 
 #include "pf/crash.h"
 
-#include <cstdio>
-#include <cstring>
+#include <cstdint>
 
 #include <dlfcn.h>
 #include <execinfo.h>
 #include <fcntl.h>
 #include <unistd.h>
-
-// Inside a signal handler: the C library's own formatting into stack buffers, not the layer's
-// Windows-rule formatting (the formats below are the host's).
-#undef vsnprintf
 
 namespace {
 
@@ -26,6 +22,54 @@ __attribute__((constructor)) void preloadUnwinder() {
   void* frames[2];
   backtrace(frames, 2);
 }
+
+// One line of the dump, built in a fixed buffer without the C library's formatting (which may
+// allocate, and the crash may have come inside the allocator).
+class Line {
+ public:
+  Line& text(const char* s) {
+    while (s && *s) put(*s++);
+    return *this;
+  }
+  Line& dec(long long value) {
+    if (value < 0) {
+      put('-');
+      return digits(0ull - static_cast<unsigned long long>(value), 10, 0, false);
+    }
+    return digits(static_cast<unsigned long long>(value), 10, 0, false);
+  }
+  Line& hex(unsigned long long value, int width = 0) { return digits(value, 16, width, true); }
+  Line& pointer(const void* p) { return text("0x").digits(reinterpret_cast<uintptr_t>(p), 16, 0, false); }
+  // The number left-aligned in a field of `width` characters.
+  Line& decLeft(long long value, int width) {
+    const size_t start = length_;
+    dec(value);
+    while (length_ - start < static_cast<size_t>(width)) put(' ');
+    return *this;
+  }
+  const char* data() const { return buffer_; }
+  size_t size() const { return length_; }
+
+ private:
+  void put(char c) {
+    if (length_ < sizeof buffer_) buffer_[length_++] = c;
+  }
+  Line& digits(unsigned long long value, unsigned base, int width, bool upper) {
+    char reversed[24];
+    int n = 0;
+    do {
+      const unsigned digit = static_cast<unsigned>(value % base);
+      reversed[n++] = static_cast<char>(digit < 10 ? '0' + digit : (upper ? 'A' : 'a') + digit - 10);
+      value /= base;
+    } while (value != 0);
+    for (int pad = width - n; pad > 0; --pad) put('0');
+    while (n > 0) put(reversed[--n]);
+    return *this;
+  }
+
+  char buffer_[512];
+  size_t length_ = 0;
+};
 
 class DumpWriter {
  public:
@@ -44,16 +88,7 @@ class DumpWriter {
       size -= written;
     }
   }
-
-  __attribute__((format(__printf__, 2, 3))) void print(const char* format, ...) {
-    char line[512];
-    va_list args;
-    va_start(args, format);
-    int n = vsnprintf(line, sizeof(line), format, args);
-    va_end(args);
-    if (n < 0) return;
-    write(line, static_cast<size_t>(n) < sizeof(line) ? static_cast<size_t>(n) : sizeof(line) - 1);
-  }
+  void write(const Line& line) { write(line.data(), line.size()); }
 
  private:
   HANDLE file_;
@@ -62,55 +97,89 @@ class DumpWriter {
 
 void writeException(DumpWriter& out, const MINIDUMP_EXCEPTION_INFORMATION* info) {
   if (const pf::FatalSignal* signal = pf::currentFatalSignal())
-    out.print("Signal: %d (%s) code %d address %p\n", signal->signo, pf::signalName(signal->signo), signal->code,
-              signal->address);
+    out.write(Line()
+                  .text("Signal: ")
+                  .dec(signal->signo)
+                  .text(" (")
+                  .text(pf::signalName(signal->signo))
+                  .text(") code ")
+                  .dec(signal->code)
+                  .text(" address ")
+                  .pointer(signal->address)
+                  .text("\n"));
   else
-    out.print("Signal: none\n");
+    out.write(Line().text("Signal: none\n"));
   if (!info || !info->ExceptionPointers) return;
-  out.print("Thread: %u\n", info->ThreadId);
+  out.write(Line().text("Thread: ").dec(info->ThreadId).text("\n"));
   if (const EXCEPTION_RECORD* record = info->ExceptionPointers->ExceptionRecord) {
-    out.print("Exception: code 0x%08X flags 0x%X address %p\n", record->ExceptionCode, record->ExceptionFlags,
-              record->ExceptionAddress);
+    out.write(Line()
+                  .text("Exception: code 0x")
+                  .hex(record->ExceptionCode, 8)
+                  .text(" flags 0x")
+                  .hex(record->ExceptionFlags)
+                  .text(" address ")
+                  .pointer(record->ExceptionAddress)
+                  .text("\n"));
     const DWORD count = record->NumberParameters < EXCEPTION_MAXIMUM_PARAMETERS ? record->NumberParameters
                                                                                  : EXCEPTION_MAXIMUM_PARAMETERS;
     for (DWORD i = 0; i < count; ++i)
-      out.print("  parameter %u: 0x%lX\n", i, static_cast<unsigned long>(record->ExceptionInformation[i]));
+      out.write(Line().text("  parameter ").dec(i).text(": 0x").hex(record->ExceptionInformation[i]).text("\n"));
   }
   if (const CONTEXT* c = info->ExceptionPointers->ContextRecord) {
-    out.print("Registers:\n");
-    out.print("  rax %016lX  rbx %016lX  rcx %016lX  rdx %016lX\n", c->Rax, c->Rbx, c->Rcx, c->Rdx);
-    out.print("  rsi %016lX  rdi %016lX  rbp %016lX  rsp %016lX\n", c->Rsi, c->Rdi, c->Rbp, c->Rsp);
-    out.print("  r8  %016lX  r9  %016lX  r10 %016lX  r11 %016lX\n", c->R8, c->R9, c->R10, c->R11);
-    out.print("  r12 %016lX  r13 %016lX  r14 %016lX  r15 %016lX\n", c->R12, c->R13, c->R14, c->R15);
-    out.print("  rip %016lX  eflags %08X  cs %04X  fs %04X  gs %04X\n", c->Rip, c->EFlags, c->SegCs, c->SegFs,
-              c->SegGs);
+    struct Register {
+      const char* name;
+      DWORD64 value;
+    };
+    const Register rows[4][4] = {{{"rax", c->Rax}, {"rbx", c->Rbx}, {"rcx", c->Rcx}, {"rdx", c->Rdx}},
+                                 {{"rsi", c->Rsi}, {"rdi", c->Rdi}, {"rbp", c->Rbp}, {"rsp", c->Rsp}},
+                                 {{"r8 ", c->R8}, {"r9 ", c->R9}, {"r10", c->R10}, {"r11", c->R11}},
+                                 {{"r12", c->R12}, {"r13", c->R13}, {"r14", c->R14}, {"r15", c->R15}}};
+    out.write(Line().text("Registers:\n"));
+    for (const auto& row : rows) {
+      Line line;
+      for (const Register& r : row) line.text("  ").text(r.name).text(" ").hex(r.value, 16);
+      out.write(line.text("\n"));
+    }
+    out.write(Line()
+                  .text("  rip ")
+                  .hex(c->Rip, 16)
+                  .text("  eflags ")
+                  .hex(c->EFlags, 8)
+                  .text("  cs ")
+                  .hex(c->SegCs, 4)
+                  .text("  fs ")
+                  .hex(c->SegFs, 4)
+                  .text("  gs ")
+                  .hex(c->SegGs, 4)
+                  .text("\n"));
   }
 }
 
 void writeBacktrace(DumpWriter& out) {
   void* frames[kMaxFrames];
   const int count = backtrace(frames, kMaxFrames);
-  out.print("Backtrace:\n");
+  out.write(Line().text("Backtrace:\n"));
   for (int i = 0; i < count; ++i) {
+    Line line;
+    line.text("  #").decLeft(i, 2).text(" ").pointer(frames[i]);
     Dl_info where{};
     if (dladdr(frames[i], &where) && where.dli_fname) {
-      if (where.dli_sname)
-        out.print("  #%-2d %p %s (%s+0x%lX)\n", i, frames[i], where.dli_fname, where.dli_sname,
-                  static_cast<unsigned long>(static_cast<char*>(frames[i]) - static_cast<char*>(where.dli_saddr)));
-      else
-        out.print("  #%-2d %p %s+0x%lX\n", i, frames[i], where.dli_fname,
-                  static_cast<unsigned long>(static_cast<char*>(frames[i]) - static_cast<char*>(where.dli_fbase)));
-    } else {
-      out.print("  #%-2d %p\n", i, frames[i]);
+      const bool named = where.dli_sname != nullptr;
+      const char* base = static_cast<const char*>(named ? where.dli_saddr : where.dli_fbase);
+      line.text(" ").text(where.dli_fname).text(named ? " (" : "+0x");
+      if (named) line.text(where.dli_sname).text("+0x");
+      line.hex(static_cast<unsigned long long>(static_cast<const char*>(frames[i]) - base));
+      if (named) line.text(")");
     }
+    out.write(line.text("\n"));
   }
 }
 
 void writeMemoryMap(DumpWriter& out) {
-  out.print("Memory map:\n");
+  out.write(Line().text("Memory map:\n"));
   const int fd = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    out.print("  unavailable\n");
+    out.write(Line().text("  unavailable\n"));
     return;
   }
   char chunk[4096];
@@ -136,7 +205,12 @@ BOOL WINAPI MiniDumpWriteDump(HANDLE hProcess, DWORD ProcessId, HANDLE hFile, MI
     return FALSE;
   }
   DumpWriter out(hFile);
-  out.print("Crash dump of process %u, dump type 0x%08X\n", ProcessId, static_cast<unsigned>(DumpType));
+  out.write(Line()
+                .text("Crash dump of process ")
+                .dec(ProcessId)
+                .text(", dump type 0x")
+                .hex(static_cast<unsigned>(DumpType), 8)
+                .text("\n"));
   writeException(out, ExceptionParam);
   writeBacktrace(out);
   writeMemoryMap(out);

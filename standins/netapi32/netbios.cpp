@@ -1,9 +1,11 @@
 // NetBIOS as the system asks it for the adapter address: the LAN adapters are the machine's
 // real network interfaces (backed by a device, Ethernet, with an address), in interface order.
+// A test may name a fixture folder of interfaces instead (TQ_NET_CLASS_FOLDER).
 #include <nb30.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -37,11 +39,18 @@ bool parseAddress(const std::string& text, BYTE (&address)[6]) {
   return anySet;
 }
 
+// The kernel's folder of network interfaces; tests name a fixture folder of the same shape in
+// TQ_NET_CLASS_FOLDER.
+std::filesystem::path interfaceFolder() {
+  const char* fixture = std::getenv("TQ_NET_CLASS_FOLDER");
+  return fixture && *fixture ? fixture : "/sys/class/net";
+}
+
 std::vector<Adapter> listAdapters() {
   constexpr const char* kEthernetType = "1";
   std::vector<Adapter> adapters;
   std::error_code error;
-  for (std::filesystem::directory_iterator it("/sys/class/net", error), end; !error && it != end; it.increment(error)) {
+  for (std::filesystem::directory_iterator it(interfaceFolder(), error), end; !error && it != end; it.increment(error)) {
     const std::filesystem::directory_entry& entry = *it;
     std::error_code unreadable;
     if (!std::filesystem::exists(entry.path() / "device", unreadable)) continue;

@@ -72,7 +72,7 @@ bool CTCPSocket::SetProxyServerInfo(BYTE cbProxyType, const tagProxyServer& Prox
 }
 
 void CTCPSocket::CloseSocket() {
-  CloseConnection(SHUT_REASON_NORMAL);
+  CloseConnection(ITCPSocketSink::SHUT_REASON_NORMAL);
   if (m_nDispatchDepth == 0 && m_bReleasePending) delete this;
 }
 
@@ -173,7 +173,7 @@ LRESULT CALLBACK CTCPSocket::NotifyWndProc(HWND hWnd, UINT uMsg, WPARAM wParam, 
   auto* pSocket = reinterpret_cast<CTCPSocket*>(GetWindowLongPtr(hWnd, GWLP_USERDATA));
   if (pSocket == nullptr || pSocket->m_hNotifyWnd != hWnd || pSocket->m_hSocket != wParam) return 0;
   if (uMsg == WM_SOCKET_FAILED) {
-    pSocket->CloseConnection(SHUT_REASON_BROKEN);
+    pSocket->CloseConnection(ITCPSocketSink::SHUT_REASON_BROKEN);
   } else {
     pSocket->OnSocketNotify(WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam));
   }
@@ -186,7 +186,7 @@ void CTCPSocket::OnSocketNotify(WORD wEvent, WORD wError) {
     case FD_CONNECT: OnSocketConnect(wError); break;
     case FD_READ: OnSocketRead(); break;
     case FD_WRITE:
-      if (m_cbSocketStatus == SOCKET_STATUS_CONNECTED && !FlushSendBuffer()) CloseConnection(SHUT_REASON_BROKEN);
+      if (m_cbSocketStatus == SOCKET_STATUS_CONNECTED && !FlushSendBuffer()) CloseConnection(ITCPSocketSink::SHUT_REASON_BROKEN);
       break;
     case FD_CLOSE: {
       // Data that arrived before the close is read first; its handlers may close or connect anew.
@@ -278,7 +278,7 @@ void CTCPSocket::DispatchFrames() {
     auto next = m_FrameReader.next(frame);
     if (next == wirecore::FrameReader::Next::NeedMore) return;
     if (next == wirecore::FrameReader::Next::Malformed) {
-      CloseConnection(SHUT_REASON_BROKEN);
+      CloseConnection(ITCPSocketSink::SHUT_REASON_BROKEN);
       return;
     }
     if (m_pSink == nullptr) continue;
@@ -289,7 +289,7 @@ void CTCPSocket::DispatchFrames() {
     bool bAccepted = m_pSink->OnEventTCPSocketRead(m_wSocketID, command, body.empty() ? nullptr : body.data(),
                                                    frame.bodySize);
     --m_nDispatchDepth;
-    if (!bAccepted && dwGeneration == m_dwGeneration) CloseConnection(SHUT_REASON_BROKEN);
+    if (!bAccepted && dwGeneration == m_dwGeneration) CloseConnection(ITCPSocketSink::SHUT_REASON_BROKEN);
   }
 }
 
@@ -302,7 +302,7 @@ void CTCPSocket::OnSocketClose(int nError) {
   if (m_cbSocketStatus != SOCKET_STATUS_CONNECTED) return;
   // A connection that ends inside a frame, or with an error, broke; else the server closed it.
   bool bOrderly = nError == 0 && m_FrameReader.pending() == 0;
-  CloseConnection(bOrderly ? SHUT_REASON_REMOTE : SHUT_REASON_BROKEN);
+  CloseConnection(bOrderly ? ITCPSocketSink::SHUT_REASON_REMOTE : ITCPSocketSink::SHUT_REASON_BROKEN);
 }
 
 void CTCPSocket::CloseConnection(BYTE cbShutReason) {

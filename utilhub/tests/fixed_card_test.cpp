@@ -35,7 +35,8 @@ class FixedCardTest : public ::testing::Test {
   void SetUp() override {
     WriteFile(Beside("fixedCard.ini"),
               "[CARD]\r\nIsFixed=1\r\nDeal=deal.txt\r\nOther=other.txt\r\nComments=comments.txt\r\n"
-              "Outside=..\\deal.txt\r\nFolder=sub\\deal.txt\r\nMissing=missing.txt\r\n");
+              "Outside=..\\deal.txt\r\nFolder=sub\\deal.txt\r\nMissing=missing.txt\r\n"
+              "Rooted=\\deal.txt\r\nDrive=C:deal.txt\r\nEscaping=sub\\..\\..\\deal.txt\r\n");
     WriteFile(Beside("deal.txt"), "1,2,3\r\n1, 258 ,0\r\n5,6 # test\r\n,,7,\r\n#\r\n");
     WriteFile(Beside("other.txt"), "9,9\r\n");
     WriteFile(Beside("comments.txt"), "# 1,2,3\r\n#4\r\n");
@@ -67,6 +68,15 @@ TEST_F(FixedCardTest, ReadsTheCardListNamedByTheKey) {
   EXPECT_EQ(Cards(second), (std::vector<BYTE>{9, 9}));
 }
 
+TEST_F(FixedCardTest, AListInASubfolderOfTheExecutablesFolderIsRead) {
+  if (!tq::InOwnFolder()) return tq::RerunInOwnFolder();
+  fs::create_directories(Beside("sub"));
+  WriteFile(Beside("sub") / "deal.txt", "4,5\r\n");
+  CFixedCard deal;
+  ASSERT_TRUE(deal.LoadFixedCard("Folder"));
+  EXPECT_EQ(Cards(deal), (std::vector<BYTE>{4, 5}));
+}
+
 TEST_F(FixedCardTest, CommentsOnlyGiveNoCards) {
   if (!tq::InOwnFolder()) return tq::RerunInOwnFolder();
   CFixedCard deal;
@@ -92,7 +102,8 @@ TEST_F(FixedCardTest, FailedChecksWriteTheirAssertionLines) {
   CFixedCard deal;
   EXPECT_FALSE(deal.LoadFixedCard(nullptr));
   // Names that would leave the executable's folder, and a key without a value, find no path.
-  for (const char* key : {"Outside", "Folder", "NoSuchKey"}) EXPECT_FALSE(deal.LoadFixedCard(key)) << key;
+  for (const char* key : {"Outside", "Rooted", "Drive", "Escaping", "NoSuchKey"})
+    EXPECT_FALSE(deal.LoadFixedCard(key)) << key;
   logger.StopLog();
 
   const std::string log = ReadFile(LogFolder() / ("FixedCardTest_" + DateText("%04u_%02u_%02u") + ".log"));
@@ -105,7 +116,7 @@ TEST_F(FixedCardTest, FailedChecksWriteTheirAssertionLines) {
       "Name:[CFixedCard::LoadFixedCard] line:[69]";
   size_t count = 0;
   for (size_t at = log.find(pathLine); at != std::string::npos; at = log.find(pathLine, at + 1)) ++count;
-  EXPECT_EQ(count, 3u);
+  EXPECT_EQ(count, 5u);
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "small_disk.h"
 #include "pf/kernel.h"
 
 namespace fs = std::filesystem;
@@ -124,9 +125,14 @@ TEST_F(LoggerTest, LogNamesAreCleanedAndCut) {
   const std::string longName = "L" + pid + std::string(40, 'n');
   logger.LogToFile(dirty.c_str(), 300, "cleaned");
   logger.LogToFile(longName.c_str(), 300, "cut");
+  // A name cannot leave the log folder.
+  const std::string escaping = "..\\up" + pid + "/..\\x";
+  logger.LogToFile(escaping.c_str(), 300, "inside");
   logger.StopLog();
   EXPECT_TRUE(FileContains(LogFile("a_b_c_d_e_f_g_" + pid), "\"[INFO]\"cleaned"));
   EXPECT_TRUE(FileContains(LogFile(longName.substr(0, 32)), "\"[INFO]\"cut"));
+  EXPECT_TRUE(FileContains(LogFile(".._up" + pid + "_.._x"), "\"[INFO]\"inside"));
+  EXPECT_FALSE(fs::exists(LogFolder().parent_path() / ("up" + pid + "_" + LogDate() + ".log")));
 }
 
 TEST_F(LoggerTest, SystemLogHasDatedEntriesEachFollowedByAnEmptyLine) {
@@ -264,6 +270,44 @@ TEST_F(LoggerTest, AnUnopenableFileDropsItsEntryAndOtherNamesGoOn) {
   EXPECT_EQ(CountOf(notices, "open "), 2u);
 }
 
+TEST_F(LoggerTest, AnEntryAfterATornLastLineStartsOnALineOfItsOwn) {
+  const std::string torn = "[09:30:05]\"[INFO]\"cut in the midd";  // a writer ended inside a write
+  fs::create_directories(LogFolder());
+  std::ofstream(LogFile(name), std::ios::binary) << torn;
+  Start();
+  logger.Log(300, "after the cut");
+  logger.StopLog();
+  const std::vector<std::string> entries = EntryLines(LogFile(name));
+  ASSERT_GE(entries.size(), 2u);
+  EXPECT_EQ(entries.front(), torn);
+  EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                          [](const std::string& entry) { return EntryText(entry) == "\"[INFO]\"after the cut"; }),
+            1);
+}
+
+TEST_F(LoggerTest, AFailedWriteIsNotedAndDroppedAsAFailedOpenIs) {
+  if (!tq::OnSmallDisk()) return tq::RerunOnSmallDisk(64);
+  ASSERT_TRUE(logger.SetLogManagerPath(systemName.c_str()));
+  logger.InitLog(fs::relative(tq::SmallDisk(), ProgramFolder()).c_str(), name.c_str(), 700);
+  const fs::path file = tq::SmallDisk() / (name + "_" + LogDate() + ".log");
+  logger.Log(300, "before the disk was full");
+  ASSERT_TRUE(WaitForText(file, "before the disk was full"));
+  tq::FillSmallDisk();
+  const std::string line(1000, 'w');  // a few of them outgrow the block the file already has
+  for (int i = 0; i < 8; ++i) logger.Log(300, "%s", line.c_str());
+  ASSERT_TRUE(WaitUntil([&] { return FileContains(SystemLogFile(systemName), "failed"); }));
+  logger.StopLog();
+  const std::string notices = ReadFile(SystemLogFile(systemName));
+  EXPECT_GE(CountOf(notices, name + "_" + LogDate() + ".log failed"), 1u) << notices;
+  EXPECT_EQ(CountOf(notices, "write "), CountOf(notices, "failed")) << notices;
+  const std::vector<std::string> entries = EntryLines(file);
+  EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                          [](const std::string& entry) {
+                            return EntryText(entry) == "\"[INFO]\"before the disk was full";
+                          }),
+            1);
+}
+
 TEST_F(LoggerTest, LinesAfterStopLogAreRefused) {
   Start();
   const std::string late = UniqueName("Late");
@@ -307,6 +351,14 @@ TEST_F(LoggerTest, QueryTimerLogsSlowScopesWhateverTheLevelLimit) {
   EXPECT_TRUE(FileContains(LogFile("QueryTimer_" + pid), "【ID:8】"));
 }
 
+// The one file of the folder whose name starts with the prefix; empty when there is none or more.
+fs::path OnlyFileNamed(const fs::path& folder, const std::string& prefix) {
+  std::vector<fs::path> found;
+  for (const auto& entry : fs::directory_iterator(folder))
+    if (entry.is_regular_file() && entry.path().filename().string().rfind(prefix, 0) == 0) found.push_back(entry.path());
+  return found.size() == 1 ? found[0] : fs::path();
+}
+
 // A first run in a folder without any log folder: run a copy of this program from a fresh
 // folder, where it logs once and ends.
 constexpr char kFreshRunVariable[] = "TQ_LOG_FRESH_RUN";
@@ -344,12 +396,13 @@ TEST(LoggerFirstRun, CreatesOneLogFolderForBothLogs) {
     if (entry.is_directory()) folders.push_back(entry.path().filename().string());
   ASSERT_EQ(folders.size(), 1u);
   EXPECT_TRUE(strcasecmp(folders[0].c_str(), "log") == 0) << folders[0];
+  // The copy runs on the real clock, whatever the tests before moved this program's clock to.
   const fs::path logs = folder / folders[0];
-  EXPECT_TRUE(FileContains(logs / ("fresh_" + LogDate() + ".log"), "\"[INFO]\"first run"));
+  EXPECT_TRUE(FileContains(OnlyFileNamed(logs, "fresh_"), "\"[INFO]\"first run"));
   bool systemLogFound = false;
   for (const auto& entry : fs::directory_iterator(logs))
     if (entry.is_directory() && strcasecmp(entry.path().filename().c_str(), "System") == 0)
-      systemLogFound = FileContains(entry.path() / ("fresh_" + DateText("%04u%02u%02u") + ".log"), "LOG SYSTEM START");
+      systemLogFound = FileContains(OnlyFileNamed(entry.path(), "fresh_"), "LOG SYSTEM START");
   EXPECT_TRUE(systemLogFound);
 }
 

@@ -223,8 +223,8 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, Stretch,
     ::testing::Values(StretchCase{COLORONCOLOR, 2, {0x30, 0xF0, 0xEE}},
                       StretchCase{HALFTONE, 2, {0x20, 0x80, 0xEE}},
-                      StretchCase{BLACKONWHITE, 2, {0x10, 0x00, 0xEE}},
-                      StretchCase{WHITEONBLACK, 2, {0x30, 0xFF, 0xEE}},
+                      StretchCase{BLACKONWHITE, 2, {0x10, 0x0F, 0xEE}},  // colour keeps one pixel
+                      StretchCase{WHITEONBLACK, 2, {0x10, 0x0F, 0xEE}},
                       StretchCase{COLORONCOLOR, -4, {0xF0, 0x0F, 0x30, 0x10}},
                       StretchCase{HALFTONE, 4, {0x10, 0x30, 0x0F, 0xF0}}));
 
@@ -254,6 +254,32 @@ TEST(Blit, HalftoneShrinkOfThirtyTwoBitsMatchesTheGeneralPath) {
     ASSERT_EQ(StretchDIBits(general.dc, x, y, w, h, 0, 0, kW, kH, packed.data(), &bi, DIB_RGB_COLORS, SRCCOPY), kH);
     for (int i = 0; i < 20 * 14; ++i) ASSERT_EQ(fast.bits[i], general.bits[i]) << w << "x" << h << " pixel " << i;
   }
+}
+
+TEST(Blit, ShrinkingInTheDefaultModeKeepsOneColourPixelAndCombinesMonochromeOnes) {
+  Canvas src(2, 2), dst(1, 1);
+  const uint32_t pixels[4] = {0x00102030, 0x00405060, 0x00708090, 0x00A0B0C0};
+  for (int i = 0; i < 4; ++i) src.bits[i] = pixels[i];
+  EXPECT_EQ(GetStretchBltMode(dst.dc), BLACKONWHITE);
+  ASSERT_TRUE(StretchBlt(dst.dc, 0, 0, 1, 1, src.dc, 0, 0, 2, 2, SRCCOPY));
+  EXPECT_EQ(dst.at(0, 0), pixels[0]);
+
+  // Monochrome into monochrome: AND keeps the black pixel, OR the white one.
+  const BYTE rows[2] = {0x40, 0x00};  // pixel 0 black, pixel 1 white
+  HDC srcDC = CreateCompatibleDC(nullptr), dstDC = CreateCompatibleDC(nullptr);
+  HBITMAP srcBitmap = CreateBitmap(2, 1, 1, 1, rows), dstBitmap = CreateBitmap(1, 1, 1, 1, nullptr);
+  HGDIOBJ oldSrc = SelectObject(srcDC, srcBitmap), oldDst = SelectObject(dstDC, dstBitmap);
+  for (auto [mode, expected] : {std::pair{BLACKONWHITE, RGB(0, 0, 0)}, std::pair{WHITEONBLACK, RGB(255, 255, 255)}}) {
+    SetStretchBltMode(dstDC, mode);
+    ASSERT_TRUE(StretchBlt(dstDC, 0, 0, 1, 1, srcDC, 0, 0, 2, 1, SRCCOPY));
+    EXPECT_EQ(GetPixel(dstDC, 0, 0), expected) << mode;
+  }
+  SelectObject(srcDC, oldSrc);
+  SelectObject(dstDC, oldDst);
+  DeleteObject(srcBitmap);
+  DeleteObject(dstBitmap);
+  DeleteDC(srcDC);
+  DeleteDC(dstDC);
 }
 
 TEST(Blit, EnlargingRepeatsPixelsInEveryMode) {

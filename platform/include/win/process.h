@@ -181,6 +181,11 @@ BOOL WINAPI CreateProcessA(LPCSTR lpApplicationName, LPSTR lpCommandLine,
                            LPCSTR lpCurrentDirectory, LPSTARTUPINFOA lpStartupInfo,
                            LPPROCESS_INFORMATION lpProcessInformation);
 LPSTR WINAPI GetCommandLineA();
+// Not in Win32: the command line this process started a still running child with. The length
+// copied (cut to nSize - 1 and terminated), or 0 with ERROR_INVALID_PARAMETER when the process
+// is not a running child of this process. Lets a process tell which of its children it gave
+// something on the command line.
+DWORD WINAPI PlatformGetChildCommandLine(DWORD dwProcessId, LPSTR lpBuffer, DWORD nSize);
 HANDLE WINAPI OpenProcess(DWORD dwDesiredAccess, BOOL bInheritHandle, DWORD dwProcessId);
 BOOL WINAPI GetExitCodeProcess(HANDLE hProcess, LPDWORD lpExitCode);
 BOOL WINAPI TerminateProcess(HANDLE hProcess, UINT uExitCode);

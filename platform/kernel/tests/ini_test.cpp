@@ -2,13 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include <random>
+#include <regex>
+
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "child_process.h"
+#include "small_disk.h"
 
 namespace fs = std::filesystem;
 
@@ -86,6 +93,17 @@ TEST_F(IniTest, ReadsValuesWithWindowsRules) {
   char buffer[16];
   EXPECT_EQ(GetPrivateProfileStringA("Web", "Missing", "x", buffer, sizeof buffer, "absent.ini"), 1u);
   EXPECT_STREQ(buffer, "x");
+}
+
+TEST_F(IniTest, BlanksInsideTheBracketsAreNotPartOfTheSectionName) {
+  write("[ section1 ]\r\nkey=one\r\n[\tsection2]\r\nkey=two\r\n");
+  EXPECT_EQ(get("section1", "key"), "one");
+  EXPECT_EQ(get("section2", "key"), "two");
+  char buffer[64];
+  DWORD n = GetPrivateProfileSectionNamesA(buffer, sizeof buffer, "Game.ini");
+  EXPECT_EQ(list(buffer, n + 1), "section1|section2||");
+  EXPECT_TRUE(WritePrivateProfileStringA("section1", "key", "three", "Game.ini"));
+  EXPECT_EQ(content(), "[ section1 ]\r\nkey=three\r\n[\tsection2]\r\nkey=two\r\n");
 }
 
 TEST_F(IniTest, CutsToTheBuffer) {
@@ -196,4 +214,54 @@ TEST_F(IniTest, WritesFromTwoProcessesAreNotLost) {
   }
 }
 
+// A writer of a test below, started as this program: writes the numbers 1, 2, 3 ... as one
+// value of the INI file named here, until it is killed.
+constexpr char kIniWriterVariable[] = "TQ_INI_WRITER";
+struct IniWriterRole {
+  IniWriterRole() {
+    const char* file = std::getenv(kIniWriterVariable);
+    if (!file) return;
+    const std::string filler(2000, 'x');  // a file of some size, so a kill often lands inside a write
+    for (unsigned i = 1;; ++i) {
+      WritePrivateProfileStringA("Run", "Filler", filler.c_str(), file);
+      WritePrivateProfileStringA("Run", "Count", std::to_string(i).c_str(), file);
+    }
+  }
+} g_iniWriterRole;
+
+std::vector<std::string> FolderEntries(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+TEST_F(IniTest, AKilledWriterLeavesTheOldFileOrTheNewOneAndTheNextWriteItsTemporaries) {
+  const std::string file = (root_ / "Game.ini").string();
+  std::mt19937 random(20261226);
+  for (int trial = 0; trial < 40; ++trial) {
+    tq::KillChildAfter("/proc/self/exe", {}, {std::string(kIniWriterVariable) + "=" + file},
+                       std::uniform_int_distribution<useconds_t>(2000, 30000)(random));
+    if (!fs::exists(file)) continue;  // killed before its first write
+    const std::string text = content();
+    EXPECT_TRUE(std::regex_match(text, std::regex("\\[Run\\]\r\nFiller=x{2000}\r\n(Count=\\d+\r\n)?")))
+        << "trial " << trial << ": " << text.substr(0, 80);
+  }
+  EXPECT_TRUE(WritePrivateProfileStringA("Run", "Count", "0", "Game.ini"));
+  EXPECT_EQ(FolderEntries(root_), std::vector<std::string>{"Game.ini"}) << "the temporaries of killed writers";
+}
+
+TEST_F(IniTest, AFullDiskFailsTheWriteWithDiskFullAndKeepsTheFile) {
+  if (!tq::OnSmallDisk()) return tq::RerunOnSmallDisk(64);
+  fs::current_path(tq::SmallDisk());
+  ASSERT_TRUE(WritePrivateProfileStringA("Run", "Count", "1", "Game.ini"));
+  tq::FillSmallDisk();
+  const std::string large(16000, 'y');
+  EXPECT_FALSE(WritePrivateProfileStringA("Run", "Count", large.c_str(), "Game.ini"));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+  EXPECT_EQ(content(), "[Run]\r\nCount=1\r\n");
+  EXPECT_EQ(FolderEntries(tq::SmallDisk()), (std::vector<std::string>{"Game.ini", "filler"}));
+}
+
 }  // namespace
+

@@ -211,6 +211,11 @@ TEST(CommandLine, ProgramFoundByNameCaseAndExeSuffix) {
   Started none = start("no-such-program-here echo");
   EXPECT_FALSE(none.ok);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+  for (const char* nothing : {"", "   "}) {  // no program named: an error, never an exception
+    Started empty = start(nothing);
+    EXPECT_FALSE(empty.ok) << "\"" << nothing << "\"";
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+  }
   Started badFolder = start(quoted(selfSystemPath()) + " echo", nullptr, "\\no\\such\\folder");
   EXPECT_FALSE(badFolder.ok);
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIRECTORY));
@@ -229,8 +234,17 @@ TEST(Processes, ExitCodesTerminationAndThreadHandle) {
     EXPECT_EQ(finish(child), code);
   }
 
-  Started waiting = start(quoted(selfSystemPath()) + " wait");
+  const std::string waitingLine = quoted(selfSystemPath()) + " wait";
+  Started waiting = start(waitingLine);
   ASSERT_TRUE(waiting.ok);
+  // The command line a running child was given, to this process only.
+  char line[4096];
+  EXPECT_EQ(PlatformGetChildCommandLine(waiting.info.dwProcessId, line, sizeof line), waitingLine.size());
+  EXPECT_EQ(std::string(line), waitingLine);
+  EXPECT_EQ(PlatformGetChildCommandLine(waiting.info.dwProcessId, line, 4), 3u);
+  EXPECT_EQ(std::string(line), waitingLine.substr(0, 3));
+  EXPECT_EQ(PlatformGetChildCommandLine(GetCurrentProcessId(), line, sizeof line), 0u);
+  EXPECT_EQ(PlatformGetChildCommandLine(static_cast<DWORD>(getppid()), line, sizeof line), 0u);
   DWORD code = 0;
   EXPECT_TRUE(GetExitCodeProcess(waiting.info.hProcess, &code));
   EXPECT_EQ(code, STILL_ACTIVE);
@@ -240,6 +254,7 @@ TEST(Processes, ExitCodesTerminationAndThreadHandle) {
   EXPECT_FALSE(TerminateProcess(waiting.info.hProcess, 1));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ACCESS_DENIED));
   EXPECT_EQ(finish(waiting), 1234u);
+  EXPECT_EQ(PlatformGetChildCommandLine(waiting.info.dwProcessId, line, sizeof line), 0u);  // ended
 
   DWORD selfCode = 0;
   EXPECT_TRUE(GetExitCodeProcess(GetCurrentProcess(), &selfCode));

@@ -2,14 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cwchar>
 #include <filesystem>
 #include <string>
 
+#include <fstream>
+#include <random>
+#include <vector>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "child_process.h"
+#include "small_disk.h"
 
 namespace {
 
@@ -143,3 +151,76 @@ TEST(Protect, BadArgumentsAndUnsupportedScope) {
   EXPECT_FALSE(CryptUnprotectData(&dangling, nullptr, nullptr, nullptr, nullptr, 0, &out));
   EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_PARAMETER));
 }
+
+namespace {
+
+// A process of a test below, started as this program: makes the key on its first use, unless
+// it is killed first.
+constexpr char kKeyMakerVariable[] = "TQ_KEY_MAKER";
+struct KeyMakerRole {
+  KeyMakerRole() {
+    if (std::getenv(kKeyMakerVariable)) _exit(protect("first use").empty() ? 1 : 0);
+  }
+} g_keyMakerRole;
+
+std::vector<std::string> Entries(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Points the settings folder elsewhere for the life of the object.
+class ConfigFolder {
+ public:
+  explicit ConfigFolder(const std::filesystem::path& folder) : previous_(std::getenv("TQ_CONFIG_DIR")) {
+    std::filesystem::create_directories(folder);
+    setenv("TQ_CONFIG_DIR", folder.c_str(), 1);
+  }
+  ~ConfigFolder() { setenv("TQ_CONFIG_DIR", previous_.c_str(), 1); }
+
+ private:
+  std::string previous_;
+};
+
+}  // namespace
+
+TEST(Protect, AKilledFirstUseLeavesNoKeyOrAWholeOneAndTheNextUseItsTemporaries) {
+  const std::filesystem::path home = std::filesystem::path(std::getenv("TQ_TEST_HOME")) / "killed_key";
+  std::mt19937 random(20261226);
+  for (int trial = 0; trial < 20; ++trial) {
+    const std::filesystem::path folder = home / std::to_string(trial);
+    std::filesystem::create_directories(folder);
+    tq::KillChildAfter("/proc/self/exe", {}, {std::string(kKeyMakerVariable) + "=1", "TQ_CONFIG_DIR=" + folder.string()},
+                       std::uniform_int_distribution<useconds_t>(10000, 200000)(random));
+    const std::filesystem::path key = folder / "protect.key";
+    if (std::filesystem::exists(key)) EXPECT_EQ(std::filesystem::file_size(key), 32u) << "trial " << trial;
+  }
+  // A temporary of a writer that died (here, between linking the key and removing the
+  // temporary, so a second name of the key) goes at the next use; one of a live writer stays.
+  const std::filesystem::path folder = home / "leftovers";
+  ConfigFolder config(folder);
+  ASSERT_FALSE(protect("make the key").empty());
+  const pid_t gone = tq::SpawnChild("/bin/true");
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const std::string dead = "protect.key." + std::to_string(gone) + ".Ab3dEf.tmp";
+  const std::string live = "protect.key." + std::to_string(getpid()) + ".Zz9yXw.tmp";
+  std::filesystem::create_hard_link(folder / "protect.key", folder / dead);
+  std::ofstream(folder / live) << "being written";
+  ASSERT_FALSE(protect("next use").empty());
+  EXPECT_EQ(Entries(folder), (std::vector<std::string>{"protect.key", live}));
+}
+
+TEST(Protect, AFullDiskIsReportedAsSuch) {
+  if (!tq::OnSmallDisk()) return tq::RerunOnSmallDisk(64);
+  ConfigFolder config(tq::SmallDisk() / "config");
+  tq::FillSmallDisk();
+  DATA_BLOB in = blobOf("x"), out{};
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(CryptProtectData(&in, nullptr, nullptr, nullptr, nullptr, 0, &out));
+  EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DISK_FULL));
+  testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(Entries(tq::SmallDisk() / "config").empty()) << "nothing is left of the attempt";
+}
+

@@ -13,6 +13,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "small_disk.h"
+
 namespace {
 
 // Every test works below its own key of HKEY_CURRENT_USER\Software\RegTest.
@@ -357,3 +359,47 @@ TEST_F(Registry, DatabaseFolderFollowsTheEnvironment) {
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\Elsewhere", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
 }
+
+// A settings folder that became read-only (here a read-only disk, which binds root as well) is
+// read as it stands; every write fails with ERROR_ACCESS_DENIED. Each step runs in a process
+// of its own, whose registry connection is opened there.
+TEST(RegistryReadOnly, AReadOnlySettingsFolderIsReadAndRefusesWrites) {
+  if (!tq::OnSmallDisk()) return tq::RerunOnSmallDisk(1024);
+  const std::string written = (tq::SmallDisk() / "written").string();
+  const std::string empty = (tq::SmallDisk() / "empty").string();
+  ASSERT_EQ(mkdir(written.c_str(), 0700), 0);
+  ASSERT_EQ(mkdir(empty.c_str(), 0700), 0);
+  ASSERT_EQ(inChildProcess([&] {
+              setenv("TQ_CONFIG_DIR", written.c_str(), 1);
+              HKEY key = nullptr;
+              const DWORD value = 7;
+              if (RegCreateKeyA(HKEY_CURRENT_USER, "Software\\ReadOnly", &key) != ERROR_SUCCESS) return 1;
+              return setBytes(key, "Kept", REG_DWORD, &value, sizeof(value)) == ERROR_SUCCESS ? 0 : 2;
+            }),
+            0);
+  ASSERT_TRUE(tq::MakeSmallDiskReadOnly());
+  EXPECT_EQ(inChildProcess([&] {
+              setenv("TQ_CONFIG_DIR", written.c_str(), 1);
+              HKEY key = nullptr;
+              if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\ReadOnly", 0, KEY_READ, &key) != ERROR_SUCCESS) return 1;
+              DWORD value = 0, size = sizeof(value);
+              if (RegQueryValueExA(key, "Kept", nullptr, nullptr, reinterpret_cast<BYTE*>(&value), &size) !=
+                      ERROR_SUCCESS ||
+                  value != 7)
+                return 2;
+              if (setBytes(key, "Kept", REG_DWORD, &value, sizeof(value)) != ERROR_ACCESS_DENIED) return 3;
+              HKEY created = nullptr;
+              return RegCreateKeyA(HKEY_CURRENT_USER, "Software\\New", &created) == ERROR_ACCESS_DENIED ? 0 : 4;
+            }),
+            0);
+  // No registry in the folder yet: there is nothing to read, and nothing can be written.
+  EXPECT_EQ(inChildProcess([&] {
+              setenv("TQ_CONFIG_DIR", empty.c_str(), 1);
+              HKEY key = nullptr;
+              if (RegOpenKeyExA(HKEY_CURRENT_USER, "Software\\ReadOnly", 0, KEY_READ, &key) != ERROR_FILE_NOT_FOUND)
+                return 1;
+              return RegCreateKeyA(HKEY_CURRENT_USER, "Software\\New", &key) == ERROR_ACCESS_DENIED ? 0 : 2;
+            }),
+            0);
+}
+

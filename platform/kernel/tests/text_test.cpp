@@ -59,15 +59,24 @@ TEST(CodePages, MinusOneLengthCountsTheTerminator) {
   EXPECT_STREQ(bytes, "中a");
 }
 
-TEST(CodePages, BufferTooSmallFailsWithInsufficientBuffer) {
-  wchar_t wide[2];
+TEST(CodePages, BufferTooSmallIsFilledWithWhatFitsAndFailsWithInsufficientBuffer) {
+  wchar_t wide[3] = {L'x', L'x', L'x'};
   SetLastError(0);
   EXPECT_EQ(MultiByteToWideChar(CP_ACP, 0, "中文字", -1, wide, 2), 0);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
-  char bytes[3];
+  EXPECT_EQ(std::wstring(wide, 3), L"\u4E2D\u6587x");
+  // A double-byte character that does not fit whole is not written at all.
+  char bytes[4] = {'x', 'x', 'x', 'x'};
+  BOOL usedDefault = TRUE;
   SetLastError(0);
-  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"\u4E2D\u6587", 2, bytes, 3, nullptr, nullptr), 0);
+  EXPECT_EQ(WideCharToMultiByte(CP_ACP, 0, L"\u4E2D\u6587", 2, bytes, 3, nullptr, &usedDefault), 0);
   EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(std::string(bytes, 4), "中xx");
+  EXPECT_FALSE(usedDefault);
+  char utf8[5] = {'x', 'x', 'x', 'x', 'x'};
+  EXPECT_EQ(WideCharToMultiByte(CP_UTF8, 0, L"a\u4E2D", 2, utf8, 3, nullptr, nullptr), 0);
+  EXPECT_EQ(GetLastError(), DWORD(ERROR_INSUFFICIENT_BUFFER));
+  EXPECT_EQ(std::string(utf8, 5), "axxxx");
 }
 
 TEST(CodePages, InvalidSequences) {

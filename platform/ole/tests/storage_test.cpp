@@ -10,8 +10,13 @@
 #include <string>
 #include <vector>
 
+#include <random>
+
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "child_process.h"
+#include "small_disk.h"
 
 namespace fs = std::filesystem;
 
@@ -398,4 +403,86 @@ TEST_F(StorageTest, ElementsOutlivingTheRootAreReverted) {
   EXPECT_EQ(readStream(root.p, L"S"), "kept");
 }
 
+// A creator of a test below, started as this program: makes new compound files one after the
+// other in the folder named here, until it is killed.
+constexpr char kCreatorVariable[] = "TQ_DOCFILE_CREATOR";
+struct CreatorRole {
+  CreatorRole() {
+    const char* folder = std::getenv(kCreatorVariable);
+    if (!folder) return;
+    for (unsigned i = 0;; ++i) {
+      const std::wstring name = (fs::path(folder) / ("doc" + std::to_string(getpid()) + "_" + std::to_string(i) + ".dat")).wstring();
+      IStorage* root = nullptr;
+      if (StgCreateDocfile(name.c_str(), kWrite, 0, &root) != S_OK) _exit(3);
+      root->Release();
+    }
+  }
+} g_creatorRole;
+
+TEST_F(StorageTest, ANewFileAppearsWholeOrNotAtAllWhenItsCreatorIsKilled) {
+  std::mt19937 random(20261226);
+  for (int trial = 0; trial < 30; ++trial)
+    tq::KillChildAfter("/proc/self/exe", {}, {std::string(kCreatorVariable) + "=" + m_folder.string()},
+                       std::uniform_int_distribution<useconds_t>(30000, 600000)(random));
+  int documents = 0;
+  for (const auto& entry : fs::directory_iterator(m_folder)) {
+    if (entry.path().extension() != ".dat") continue;
+    ++documents;
+    Ref<IStorage> root;
+    EXPECT_EQ(StgOpenStorage(entry.path().wstring().c_str(), nullptr, kRead, nullptr, 0, root.out()), S_OK)
+        << entry.path().filename() << " of " << fs::file_size(entry.path()) << " bytes";
+  }
+  EXPECT_GT(documents, 0);
+}
+
+TEST_F(StorageTest, AWritableOpenRemovesTheTemporariesOfDeadWritersOnly) {
+  {
+    Ref<IStorage> root;
+    ASSERT_EQ(StgCreateDocfile(path("kept.dat").c_str(), kCreate, 0, root.out()), S_OK);
+  }
+  const pid_t gone = tq::SpawnChild("/bin/true");
+  ASSERT_GT(gone, 0);
+  waitpid(gone, nullptr, 0);
+  const fs::path dead = m_folder / ("kept.dat." + std::to_string(gone) + ".Ab3dEf.tmp");
+  const fs::path live = m_folder / ("kept.dat." + std::to_string(getpid()) + ".Zz9yXw.tmp");
+  std::ofstream(dead) << "left by a killed save";
+  std::ofstream(live) << "being written";
+  {
+    Ref<IStorage> root;
+    ASSERT_EQ(StgOpenStorage(path("kept.dat").c_str(), nullptr, kRead, nullptr, 0, root.out()), S_OK);
+  }
+  EXPECT_TRUE(fs::exists(dead)) << "a reader changes nothing";
+  Ref<IStorage> root;
+  ASSERT_EQ(StgOpenStorage(path("kept.dat").c_str(), nullptr, kWrite, nullptr, 0, root.out()), S_OK);
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_TRUE(fs::exists(live));
+}
+
+TEST_F(StorageTest, AFullDiskFailsTheCommitAndKeepsTheFileAsItWas) {
+  if (!tq::OnSmallDisk()) return tq::RerunOnSmallDisk(64);
+  const std::wstring file = (tq::SmallDisk() / "full.dat").wstring();
+  {
+    Ref<IStorage> root;
+    ASSERT_EQ(StgCreateDocfile(file.c_str(), kCreate, 0, root.out()), S_OK);
+    writeStream(root.p, L"Kept", "what was there");
+    ASSERT_EQ(root->Commit(STGC_DEFAULT), S_OK);
+  }
+  tq::FillSmallDisk();
+  {
+    Ref<IStorage> root;
+    ASSERT_EQ(StgOpenStorage(file.c_str(), nullptr, kWrite, nullptr, 0, root.out()), S_OK);
+    writeStream(root.p, L"Large", std::string(40000, 'l'));
+    EXPECT_EQ(root->Commit(STGC_DEFAULT), STG_E_MEDIUMFULL);
+  }
+  Ref<IStorage> root;
+  ASSERT_EQ(StgOpenStorage(file.c_str(), nullptr, kRead, nullptr, 0, root.out()), S_OK);
+  EXPECT_EQ(readStream(root.p, L"Kept"), "what was there");
+  EXPECT_EQ(readStream(root.p, L"Large"), "<missing>");
+  Ref<IStorage> created;
+  EXPECT_EQ(StgCreateDocfile((tq::SmallDisk() / "new.dat").wstring().c_str(), kWrite, 0, created.out()),
+            STG_E_MEDIUMFULL);
+  EXPECT_FALSE(fs::exists(tq::SmallDisk() / "new.dat")) << "no new file without its content";
+}
+
 }  // namespace
+

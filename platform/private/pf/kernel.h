@@ -48,6 +48,8 @@ class Waitable : public KernelObject {
   virtual bool wasAbandoned() const { return false; }
 };
 
+// The lock every handle operation takes; tests hold it to crash while it is held.
+std::mutex& handleTableMutex();
 HANDLE insertHandle(std::shared_ptr<KernelObject> object);
 std::shared_ptr<KernelObject> lookupHandle(HANDLE handle);
 template <class T>

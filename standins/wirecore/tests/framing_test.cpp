@@ -226,7 +226,7 @@ TEST(WirecoreInterfaces, SlotsAreWhereCallersLookForThem) {
 TEST(WirecoreInterfaces, FactoriesAnswerByNameAndVersion) {
   ComponentHelper<ITCPSocket> socket(IID_ITCPSocket, VER_ITCPSocket, WIRECORE_MODULE_NAME, "CreateTCPSocket");
   ASSERT_TRUE(socket.CreateInstance()) << socket.GetErrorDescribe();
-  EXPECT_EQ(socket->GetSocketStatus(), SOCKET_STATUS_IDLE);
+  EXPECT_EQ(socket->GetSocketStatus(), ITCPSocket::SOCKET_STATUS_IDLE);
   EXPECT_NE(socket->QueryInterface(IID_IUnknownEx, VER_IUnknownEx), nullptr);
   EXPECT_EQ(socket->QueryInterface(IID_ITCPSocket, 0x06010200), nullptr);
 

@@ -93,7 +93,7 @@ TEST_F(WirecoreSocket, SendsFromItsLinkEventAndReadsEveryReply) {
     }
   };
   ASSERT_TRUE(ConnectToSimulator());
-  EXPECT_EQ(socket_->GetSocketStatus(), SOCKET_STATUS_CONNECTED);
+  EXPECT_EQ(socket_->GetSocketStatus(), ITCPSocket::SOCKET_STATUS_CONNECTED);
   ASSERT_TRUE(tq::PumpUntil([&] { return sink_.packets.size() == 3; }));
   EXPECT_EQ(sink_.packets[0].subCmd, 100);
   EXPECT_EQ(sink_.packets[0].body, "one");
@@ -126,11 +126,11 @@ TEST_F(WirecoreSocket, EndsOfTheConnectionGiveTheirReasons) {
     bool acceptReads;
     BYTE reason;
   } cases[] = {
-      {"the server closes", 2, 1, true, SHUT_REASON_REMOTE},
-      {"a frame with a wrong check", 2, 2, true, SHUT_REASON_BROKEN},
-      {"a head claiming an oversized body", 2, 3, true, SHUT_REASON_BROKEN},
-      {"the read handler refuses a packet", 9, 9, false, SHUT_REASON_BROKEN},
-      {"the owner closes", 0, 0, true, SHUT_REASON_NORMAL},
+      {"the server closes", 2, 1, true, ITCPSocketSink::SHUT_REASON_REMOTE},
+      {"a frame with a wrong check", 2, 2, true, ITCPSocketSink::SHUT_REASON_BROKEN},
+      {"a head claiming an oversized body", 2, 3, true, ITCPSocketSink::SHUT_REASON_BROKEN},
+      {"the read handler refuses a packet", 9, 9, false, ITCPSocketSink::SHUT_REASON_BROKEN},
+      {"the owner closes", 0, 0, true, ITCPSocketSink::SHUT_REASON_NORMAL},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -144,7 +144,7 @@ TEST_F(WirecoreSocket, EndsOfTheConnectionGiveTheirReasons) {
     }
     ASSERT_TRUE(tq::PumpUntil([&] { return !sink_.shuts.empty(); }));
     EXPECT_EQ(sink_.shuts, std::vector<BYTE>{c.reason});
-    EXPECT_EQ(socket_->GetSocketStatus(), SOCKET_STATUS_IDLE);
+    EXPECT_EQ(socket_->GetSocketStatus(), ITCPSocket::SOCKET_STATUS_IDLE);
     EXPECT_FALSE(socket_->SendData(9, 9));
   }
 }
@@ -153,7 +153,7 @@ TEST_F(WirecoreSocket, RefusedConnectReachesTheLinkEvent) {
   ASSERT_EQ(socket_->Connect(htonl(INADDR_LOOPBACK), ClosedPort()), CONNECT_RESULT_STARTED);
   ASSERT_TRUE(tq::PumpUntil([&] { return !sink_.links.empty(); }));
   EXPECT_EQ(sink_.links, std::vector<INT>{WSAECONNREFUSED});
-  EXPECT_EQ(socket_->GetSocketStatus(), SOCKET_STATUS_IDLE);
+  EXPECT_EQ(socket_->GetSocketStatus(), ITCPSocket::SOCKET_STATUS_IDLE);
   // The socket connects again after a failure.
   sink_.links.clear();
   EXPECT_TRUE(ConnectToSimulator());
