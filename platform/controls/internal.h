@@ -62,6 +62,10 @@ int lineHeight(HWND hwnd, HFONT font);
 size_t charLength(const std::string& text, size_t pos);
 size_t previousChar(const std::string& text, size_t pos);
 
+// A combo box's drop-down list tells its combo box that the user picked an item (`picked`) or
+// dismissed the list by pressing outside it.
+void comboListDone(HWND combo, bool picked);
+
 // The window's text as WM_GETTEXT answers it.
 std::string windowText(HWND hwnd);
 
