@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "pf/gdi.h"
 #include "pf/user.h"
 
 namespace tq {
@@ -41,7 +42,7 @@ class ControlHost {
       return RegisterClass(&wc) != 0;
     }();
     EXPECT_TRUE(registered);
-    hwnd = CreateWindowEx(0, "TqControlHost", "host", WS_POPUP | WS_VISIBLE, 100, 100, width, height, nullptr, nullptr,
+    hwnd = CreateWindowEx(0, "TqControlHost", "host", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 100, 100, width, height, nullptr, nullptr,
                           nullptr, this);
     pf::pumpUntilIdle();
   }
@@ -70,13 +71,14 @@ class ControlHost {
     mouseDowns.clear();
   }
 
-  // A pixel of the host's client area, after everything owed was painted.
+  // A pixel of the host's client area as shown, controls included, after everything owed
+  // was painted.
   COLORREF pixel(int x, int y) {
     pf::pumpUntilIdle();
-    HDC dc = GetDC(hwnd);
-    COLORREF c = GetPixel(dc, x, y);
-    ReleaseDC(hwnd, dc);
-    return c;
+    auto surface = pf::gdi::windowSurface(hwnd);
+    if (!surface || x < 0 || y < 0 || x >= surface->width || y >= surface->height) return CLR_INVALID;
+    const uint32_t p = surface->rawAt(x, y);
+    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
   }
 
   // A control's point in screen coordinates.
