@@ -10,6 +10,11 @@ echo "/Transmittal:<window>; the two exchange link packets across processes."
 ./linkdemo
 echo
 
+echo "== The standard controls"
+echo "One of each control in a window: a live window with a display, else a PNG screenshot."
+./controlsdemo "$(pwd)/controls.png"
+echo
+
 echo "== A request to the logon server"
 echo "The platform simulator listens on 127.0.0.1:8131; a mission connects to it through the"
 echo "Wirecore socket (the fallback host, as no server list is configured), sends its request"
