@@ -288,6 +288,20 @@ TEST_F(EditTest, SelectionIsShownHighlightedWhileFocused) {
   EXPECT_EQ(host.pixel(corner.x + 1, corner.y + 1), GetSysColor(COLOR_3DDKSHADOW));
 }
 
+TEST_F(EditTest, FocusedEditShowsItsCaretBeforeTheCaretCharacter) {
+  SetWindowText(edit, "ab   ");  // between spaces, where no glyph is drawn
+  SendMessage(edit, EM_SETSEL, 3, 3);
+  const LRESULT at = SendMessage(edit, EM_POSFROMCHAR, 3, 0);
+  RECT r{};
+  GetWindowRect(edit, &r);
+  POINT caret{r.left + 2 + LOWORD(at), r.top + 2 + HIWORD(at) + 4};  // inside the client edge
+  ScreenToClient(host.hwnd, &caret);
+  EXPECT_EQ(host.pixel(caret.x, caret.y), GetSysColor(COLOR_WINDOWTEXT));
+  EXPECT_EQ(host.pixel(caret.x, caret.y + 5), GetSysColor(COLOR_WINDOWTEXT));
+  SetFocus(nullptr);
+  EXPECT_NE(host.pixel(caret.x, caret.y + 5), GetSysColor(COLOR_WINDOWTEXT));
+}
+
 TEST_F(EditTest, MouseSetsTheCaretAndDragSelects) {
   SetWindowText(edit, "abcdefgh");
   ControlHost::click(edit, 1, 5);
