@@ -151,12 +151,10 @@ void paintGroup(HWND hwnd, HDC hdc, RECT client) {
 }
 
 void paint(HWND hwnd, Button& b) {
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(hwnd, &ps);
+  PaintDC dc(hwnd, b.font);
+  HDC hdc = dc.get();
   if (!hdc) return;
-  HGDIOBJ old = SelectObject(hdc, effectiveFont(b.font));
-  RECT client{};
-  GetClientRect(hwnd, &client);
+  const RECT& client = dc.client();
   const UINT kind = kindOf(hwnd);
   if (kind == BS_OWNERDRAW)
     drawOwnerDrawn(hwnd, b, ODA_DRAWENTIRE, hdc);
@@ -166,8 +164,6 @@ void paint(HWND hwnd, Button& b) {
     paintCheck(hwnd, b, hdc, client);
   else
     paintPush(hwnd, b, hdc, client);
-  SelectObject(hdc, old);
-  EndPaint(hwnd, &ps);
 }
 
 void setPushed(HWND hwnd, Button& b, bool pushed) {
@@ -242,27 +238,14 @@ void setFocusState(HWND hwnd, Button& b, bool focused) {
 }
 
 LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Button* b = stateOf<Button>(hwnd);
-  if (!b) {
-    if (msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
-    b = attachState(hwnd, new Button);
-  }
+  Button* b = stateFor<Button>(hwnd, msg);
+  if (!b) return DefWindowProc(hwnd, msg, wParam, lParam);
+  if (LRESULT r = 0; fontAndTextMessage(hwnd, b->font, msg, wParam, lParam, &r)) return r;
   switch (msg) {
     case WM_NCDESTROY:
       deleteState<Button>(hwnd);
       return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_PAINT: paint(hwnd, *b); return 0;
-    case WM_ERASEBKGND: return TRUE;
-    case WM_SETFONT:
-      b->font = reinterpret_cast<HFONT>(wParam);
-      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(b->font);
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return r;
-    }
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
     case WM_GETDLGCODE: return dialogCode(hwnd);
     case WM_NCHITTEST:

@@ -289,11 +289,10 @@ void drawField(HWND hwnd, Combo& c, HDC hdc) {
 }
 
 void paint(HWND hwnd, Combo& c) {
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(hwnd, &ps);
+  PaintDC dc(hwnd, c.font);
+  HDC hdc = dc.get();
   if (!hdc) return;
-  HGDIOBJ old = SelectObject(hdc, effectiveFont(c.font));
-  RECT client = clientRect(hwnd);
+  RECT client = dc.client();
   if (kindOf(hwnd) == CBS_SIMPLE) {
     FillRect(hdc, &client, controlBrush(hwnd, hdc, WM_CTLCOLORSTATIC));
     RECT edge = fieldRect(hwnd, c);
@@ -308,8 +307,6 @@ void paint(HWND hwnd, Combo& c) {
     DrawFrameControl(hdc, &button, DFC_SCROLL,
                      DFCS_SCROLLCOMBOBOX | (c.buttonDown && c.dropped ? DFCS_PUSHED : 0) | (IsWindowEnabled(hwnd) ? 0 : DFCS_INACTIVE));
   }
-  SelectObject(hdc, old);
-  EndPaint(hwnd, &ps);
 }
 
 LRESULT comboBoxInfo(HWND hwnd, Combo& c, COMBOBOXINFO* info) {
@@ -488,11 +485,8 @@ bool onButton(HWND hwnd, LPARAM lParam) {
 }
 
 LRESULT CALLBACK comboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Combo* c = stateOf<Combo>(hwnd);
-  if (!c) {
-    if (msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
-    c = attachState(hwnd, new Combo);
-  }
+  Combo* c = stateFor<Combo>(hwnd, msg);
+  if (!c) return DefWindowProc(hwnd, msg, wParam, lParam);
   switch (msg) {
     case WM_CREATE: return create(hwnd, *c, *reinterpret_cast<CREATESTRUCT*>(lParam)) ? 0 : -1;
     case WM_DESTROY:

@@ -43,6 +43,35 @@ ClientDC::~ClientDC() {
   ReleaseDC(hwnd_, hdc_);
 }
 
+PaintDC::PaintDC(HWND hwnd, HFONT font) : hwnd_(hwnd) {
+  if (!BeginPaint(hwnd, &ps_)) return;
+  old_ = SelectObject(ps_.hdc, effectiveFont(font));
+  GetClientRect(hwnd, &client_);
+}
+
+PaintDC::~PaintDC() {
+  if (!ps_.hdc) return;
+  SelectObject(ps_.hdc, old_);
+  EndPaint(hwnd_, &ps_);
+}
+
+bool fontAndTextMessage(HWND hwnd, HFONT& font, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  switch (message) {
+    case WM_SETFONT:
+      font = reinterpret_cast<HFONT>(wParam);
+      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+      *result = 0;
+      return true;
+    case WM_GETFONT: *result = reinterpret_cast<LRESULT>(font); return true;
+    case WM_SETTEXT:
+      *result = DefWindowProc(hwnd, message, wParam, lParam);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return true;
+    case WM_ERASEBKGND: *result = TRUE; return true;
+    default: return false;
+  }
+}
+
 int lineHeight(HWND hwnd, HFONT font) {
   ClientDC dc(hwnd, font);
   TEXTMETRIC tm{};

@@ -7,6 +7,7 @@
 #include "internal.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -486,12 +487,10 @@ void drawLine(HWND hwnd, Edit& e, HDC hdc, size_t index, COLORREF textColour) {
 
 void paint(HWND hwnd, Edit& e) {
   layout(hwnd, e);
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(hwnd, &ps);
+  PaintDC dc(hwnd, e.font);
+  HDC hdc = dc.get();
   if (!hdc) return;
-  HGDIOBJ old = SelectObject(hdc, effectiveFont(e.font));
-  RECT client{};
-  GetClientRect(hwnd, &client);
+  const RECT& client = dc.client();
   const bool enabled = IsWindowEnabled(hwnd);
   HBRUSH brush = controlBrush(hwnd, hdc, isReadOnly(hwnd) || !enabled ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
   FillRect(hdc, &client, brush);
@@ -509,8 +508,6 @@ void paint(HWND hwnd, Edit& e) {
     FillRect(hdc, &caret, pen);
     DeleteObject(pen);
   }
-  SelectObject(hdc, old);
-  EndPaint(hwnd, &ps);
 }
 
 void scrollLines(HWND hwnd, Edit& e, int delta) {
@@ -658,15 +655,15 @@ bool forwardsToCombo(HWND hwnd, WPARAM vk) {
 }
 
 LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Edit* e = stateOf<Edit>(hwnd);
-  if (!e) {
-    if (msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
-    e = attachState(hwnd, new Edit);
-    const auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
-    if (styleOf(hwnd) & ES_PASSWORD) e->passwordChar = '*';
-    if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) e->text = cs->lpszName;
-  }
+  Edit* e = stateFor<Edit>(hwnd, msg);
+  if (!e) return DefWindowProc(hwnd, msg, wParam, lParam);
   switch (msg) {
+    case WM_NCCREATE: {
+      const auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
+      if (styleOf(hwnd) & ES_PASSWORD) e->passwordChar = '*';
+      if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) e->text = cs->lpszName;
+      return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
     case WM_NCDESTROY:
       deleteState<Edit>(hwnd);
       return DefWindowProc(hwnd, msg, wParam, lParam);

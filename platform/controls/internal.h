@@ -22,6 +22,13 @@ State* attachState(HWND hwnd, State* state) {
   SetWindowLongPtr(hwnd, 0, reinterpret_cast<LONG_PTR>(state));
   return state;
 }
+// The control's state, made when WM_NCCREATE arrives; null for the messages before it, which
+// the default window procedure answers.
+template <class State>
+State* stateFor(HWND hwnd, UINT message) {
+  if (State* state = stateOf<State>(hwnd)) return state;
+  return message == WM_NCCREATE ? attachState(hwnd, new State) : nullptr;
+}
 template <class State>
 void deleteState(HWND hwnd) {
   delete stateOf<State>(hwnd);
@@ -54,6 +61,27 @@ class ClientDC {
   HDC hdc_;
   HGDIOBJ old_;
 };
+// BeginPaint and EndPaint around a control's painting, with its font selected.
+class PaintDC {
+ public:
+  PaintDC(HWND hwnd, HFONT font);
+  ~PaintDC();
+  PaintDC(const PaintDC&) = delete;
+  PaintDC& operator=(const PaintDC&) = delete;
+  HDC get() const { return ps_.hdc; }
+  const RECT& client() const { return client_; }
+
+ private:
+  HWND hwnd_;
+  PAINTSTRUCT ps_{};
+  HGDIOBJ old_ = nullptr;
+  RECT client_{};
+};
+
+// WM_SETFONT, WM_GETFONT, WM_SETTEXT (repainting) and WM_ERASEBKGND (left to the painting)
+// for controls that keep nothing else of them; false for other messages.
+bool fontAndTextMessage(HWND hwnd, HFONT& font, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
 // The height of a line of text in the font.
 int lineHeight(HWND hwnd, HFONT font);
 

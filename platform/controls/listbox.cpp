@@ -230,12 +230,10 @@ void drawItem(HWND hwnd, const ListBox& l, HDC hdc, int index, HBRUSH background
 }
 
 void paint(HWND hwnd, ListBox& l) {
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(hwnd, &ps);
+  PaintDC dc(hwnd, l.font);
+  HDC hdc = dc.get();
   if (!hdc) return;
-  HGDIOBJ old = SelectObject(hdc, effectiveFont(l.font));
-  RECT client{};
-  GetClientRect(hwnd, &client);
+  const RECT& client = dc.client();
   HBRUSH background = controlBrush(hwnd, hdc, WM_CTLCOLORLISTBOX);
   const COLORREF textColour = IsWindowEnabled(hwnd) ? GetTextColor(hdc) : GetSysColor(COLOR_GRAYTEXT);
   FillRect(hdc, &client, background);
@@ -246,8 +244,6 @@ void paint(HWND hwnd, ListBox& l) {
     RECT empty{0, 0, client.right, l.itemHeight};
     DrawFocusRect(hdc, &empty);
   }
-  SelectObject(hdc, old);
-  EndPaint(hwnd, &ps);
 }
 
 // Owner-drawn items take the height their owner gives at creation.
@@ -475,11 +471,8 @@ LRESULT onVScroll(HWND hwnd, ListBox& l, WPARAM wParam) {
 }
 
 LRESULT CALLBACK listProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  ListBox* l = stateOf<ListBox>(hwnd);
-  if (!l) {
-    if (msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
-    l = attachState(hwnd, new ListBox);
-  }
+  ListBox* l = stateFor<ListBox>(hwnd, msg);
+  if (!l) return DefWindowProc(hwnd, msg, wParam, lParam);
   switch (msg) {
     case WM_CREATE: measureItems(hwnd, *l); return 0;
     case WM_NCDESTROY:

@@ -128,12 +128,10 @@ void paintShape(HDC hdc, RECT client, UINT kind) {
 }
 
 void paint(HWND hwnd, Static& s) {
-  PAINTSTRUCT ps;
-  HDC hdc = BeginPaint(hwnd, &ps);
+  PaintDC dc(hwnd, s.font);
+  HDC hdc = dc.get();
   if (!hdc) return;
-  HGDIOBJ old = SelectObject(hdc, effectiveFont(s.font));
-  RECT client{};
-  GetClientRect(hwnd, &client);
+  const RECT& client = dc.client();
   const UINT kind = kindOf(hwnd);
   if (kind == SS_OWNERDRAW) {
     DRAWITEMSTRUCT dis{};
@@ -152,8 +150,6 @@ void paint(HWND hwnd, Static& s) {
   } else {
     paintShape(hdc, client, kind);
   }
-  SelectObject(hdc, old);
-  EndPaint(hwnd, &ps);
 }
 
 // A bitmap or icon static names its picture in its creation text: a resource number
@@ -183,30 +179,19 @@ LRESULT setImage(HWND hwnd, Static& s, WPARAM type, HANDLE image) {
 }
 
 LRESULT CALLBACK staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  Static* s = stateOf<Static>(hwnd);
-  if (!s) {
-    if (msg != WM_NCCREATE) return DefWindowProc(hwnd, msg, wParam, lParam);
-    s = attachState(hwnd, new Static);
-    if (styleOf(hwnd) & SS_SUNKEN) SetWindowLong(hwnd, GWL_EXSTYLE, GetWindowLong(hwnd, GWL_EXSTYLE) | WS_EX_STATICEDGE);
-  }
+  Static* s = stateFor<Static>(hwnd, msg);
+  if (!s) return DefWindowProc(hwnd, msg, wParam, lParam);
+  if (LRESULT r = 0; fontAndTextMessage(hwnd, s->font, msg, wParam, lParam, &r)) return r;
   switch (msg) {
+    case WM_NCCREATE:
+      if (styleOf(hwnd) & SS_SUNKEN) SetWindowLong(hwnd, GWL_EXSTYLE, GetWindowLong(hwnd, GWL_EXSTYLE) | WS_EX_STATICEDGE);
+      return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_CREATE: loadCreationImage(hwnd, *s, *reinterpret_cast<CREATESTRUCT*>(lParam)); return 0;
     case WM_NCDESTROY:
       if (s->loaded) DeleteObject(s->loaded);
       deleteState<Static>(hwnd);
       return DefWindowProc(hwnd, msg, wParam, lParam);
     case WM_PAINT: paint(hwnd, *s); return 0;
-    case WM_ERASEBKGND: return TRUE;
-    case WM_SETFONT:
-      s->font = reinterpret_cast<HFONT>(wParam);
-      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
-      return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
-    case WM_SETTEXT: {
-      LRESULT r = DefWindowProc(hwnd, msg, wParam, lParam);
-      InvalidateRect(hwnd, nullptr, TRUE);
-      return r;
-    }
     case WM_ENABLE:
       InvalidateRect(hwnd, nullptr, TRUE);
       if (styleOf(hwnd) & SS_NOTIFY) notifyParent(hwnd, wParam ? STN_ENABLE : STN_DISABLE);
