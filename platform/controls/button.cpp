@@ -24,16 +24,9 @@ void drawOwnerDrawn(HWND hwnd, Button& b, UINT action, HDC hdc) {
   UINT itemState = 0;
   if (b.state & BST_PUSHED) itemState |= ODS_SELECTED;
   if (b.state & BST_FOCUS) itemState |= ODS_FOCUS;
-  if (!IsWindowEnabled(hwnd)) itemState |= ODS_DISABLED;
-  DRAWITEMSTRUCT dis{};
-  dis.CtlType = ODT_BUTTON;
-  dis.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
-  dis.itemAction = action;
-  dis.itemState = itemState;
-  dis.hwndItem = hwnd;
-  dis.hDC = hdc;
-  GetClientRect(hwnd, &dis.rcItem);
-  if (HWND parent = notifyTarget(hwnd)) SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+  RECT client{};
+  GetClientRect(hwnd, &client);
+  drawByOwner(hwnd, hdc, ODT_BUTTON, 0, action, itemState, client);
 }
 
 // A change of the pushed or focus state: owner-drawn buttons draw it at once, as their

@@ -260,17 +260,9 @@ void drawField(HWND hwnd, Combo& c, HDC hdc) {
   const int index = currentSelection(c);
   const bool highlighted = c.focused && !c.dropped;
   if (isOwnerDrawn(hwnd)) {
-    DRAWITEMSTRUCT dis{};
-    dis.CtlType = ODT_COMBOBOX;
-    dis.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
-    dis.itemID = static_cast<UINT>(index);
-    dis.itemAction = ODA_DRAWENTIRE;
-    dis.itemState = ODS_COMBOBOXEDIT | (highlighted ? ODS_SELECTED | ODS_FOCUS : 0) | (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
-    dis.hwndItem = hwnd;
-    dis.hDC = hdc;
-    dis.rcItem = field;
-    dis.itemData = index >= 0 ? static_cast<ULONG_PTR>(SendMessage(c.list, LB_GETITEMDATA, static_cast<WPARAM>(index), 0)) : 0;
-    if (HWND parent = notifyTarget(hwnd)) SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    const auto data = index >= 0 ? static_cast<ULONG_PTR>(SendMessage(c.list, LB_GETITEMDATA, static_cast<WPARAM>(index), 0)) : 0;
+    drawByOwner(hwnd, hdc, ODT_COMBOBOX, static_cast<UINT>(index), ODA_DRAWENTIRE,
+                ODS_COMBOBOXEDIT | (highlighted ? ODS_SELECTED | ODS_FOCUS : 0), field, data);
     return;
   }
   HBRUSH brush = controlBrush(hwnd, hdc, WM_CTLCOLORLISTBOX);

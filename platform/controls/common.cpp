@@ -33,6 +33,16 @@ HBRUSH controlBrush(HWND control, HDC hdc, UINT message) {
   return reinterpret_cast<HBRUSH>(brush);
 }
 
+void drawByOwner(HWND control, HDC hdc, UINT type, UINT itemID, UINT action, UINT state, const RECT& rect,
+                 ULONG_PTR data) {
+  HWND owner = notifyTarget(control);
+  if (!owner) return;
+  if (!IsWindowEnabled(control)) state |= ODS_DISABLED;
+  const auto id = static_cast<UINT>(GetDlgCtrlID(control));
+  DRAWITEMSTRUCT dis{type, id, itemID, action, state, control, hdc, rect, data};
+  SendMessage(owner, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
+}
+
 HFONT effectiveFont(HFONT font) { return font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }
 
 ClientDC::ClientDC(HWND hwnd, HFONT font)

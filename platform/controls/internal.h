@@ -45,6 +45,11 @@ void notifyParent(HWND control, int code);
 // answers no brush gets the default window procedure's colours.
 HBRUSH controlBrush(HWND control, HDC hdc, UINT message);
 
+// Asks the window the control notifies to draw one of its items (WM_DRAWITEM); a disabled
+// control's item carries ODS_DISABLED.
+void drawByOwner(HWND control, HDC hdc, UINT type, UINT itemID, UINT action, UINT state, const RECT& rect,
+                 ULONG_PTR data = 0);
+
 // The font of WM_SETFONT, or the system font when none was set.
 HFONT effectiveFont(HFONT font);
 // A DC of the control's client area with its font selected, released at the end of the scope.

@@ -210,17 +210,8 @@ void drawItem(HWND hwnd, const ListBox& l, HDC hdc, int index, HBRUSH background
   const bool selected = isSelected(hwnd, l, index);
   const bool focusHere = l.focused && index == l.caret;
   if (isOwnerDrawn(hwnd)) {
-    DRAWITEMSTRUCT dis{};
-    dis.CtlType = ODT_LISTBOX;
-    dis.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
-    dis.itemID = static_cast<UINT>(index);
-    dis.itemAction = ODA_DRAWENTIRE;
-    dis.itemState = (selected ? ODS_SELECTED : 0) | (focusHere ? ODS_FOCUS : 0) | (IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED);
-    dis.hwndItem = hwnd;
-    dis.hDC = hdc;
-    dis.rcItem = r;
-    dis.itemData = item.data;
-    if (HWND parent = notifyTarget(hwnd)) SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    drawByOwner(hwnd, hdc, ODT_LISTBOX, static_cast<UINT>(index), ODA_DRAWENTIRE,
+                (selected ? ODS_SELECTED : 0) | (focusHere ? ODS_FOCUS : 0), r, item.data);
     return;
   }
   FillRect(hdc, &r, selected ? GetSysColorBrush(COLOR_HIGHLIGHT) : background);

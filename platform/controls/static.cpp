@@ -134,15 +134,7 @@ void paint(HWND hwnd, Static& s) {
   const RECT& client = dc.client();
   const UINT kind = kindOf(hwnd);
   if (kind == SS_OWNERDRAW) {
-    DRAWITEMSTRUCT dis{};
-    dis.CtlType = ODT_STATIC;
-    dis.CtlID = static_cast<UINT>(GetDlgCtrlID(hwnd));
-    dis.itemAction = ODA_DRAWENTIRE;
-    dis.itemState = IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED;
-    dis.hwndItem = hwnd;
-    dis.hDC = hdc;
-    dis.rcItem = client;
-    if (HWND parent = notifyTarget(hwnd)) SendMessage(parent, WM_DRAWITEM, dis.CtlID, reinterpret_cast<LPARAM>(&dis));
+    drawByOwner(hwnd, hdc, ODT_STATIC, 0, ODA_DRAWENTIRE, 0, client);
   } else if (kind == SS_BITMAP || kind == SS_ICON) {
     paintImage(hwnd, s, hdc, client, kind);
   } else if (isTextKind(kind)) {

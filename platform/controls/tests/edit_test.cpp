@@ -238,6 +238,14 @@ TEST_F(EditTest, MultiLineEditsBreakLinesAndAnswerTheLineMessages) {
   key(m, VK_DOWN);
   EXPECT_EQ(SendMessage(m, EM_LINEFROMCHAR, static_cast<WPARAM>(-1), 0), 1);
 
+  EXPECT_EQ(SendMessage(m, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  for (int i = 0; i < 10; ++i) type(m, "\rmore");
+  EXPECT_GT(SendMessage(m, EM_GETFIRSTVISIBLELINE, 0, 0), 0);  // scrolled to keep the caret in view
+  SendMessage(m, WM_VSCROLL, SB_TOP, 0);
+  EXPECT_EQ(SendMessage(m, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  SendMessage(m, EM_LINESCROLL, 0, 2);
+  EXPECT_EQ(SendMessage(m, EM_GETFIRSTVISIBLELINE, 0, 0), 2);
+
   host.clear();
   SetWindowText(m, "a\r\nb");
   EXPECT_TRUE(host.commands.empty());  // text set from outside is not reported by multi-line edits

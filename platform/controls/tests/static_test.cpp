@@ -137,6 +137,21 @@ TEST(Static, IconStaticBlendsItsIcon) {
   DeleteObject(picture);
 }
 
+TEST(Static, PictureStaticLoadsThePictureItsCreationTextNames) {
+  ControlHost host;
+  HWND icon = CreateWindowEx(0, WC_STATIC, MAKEINTRESOURCE(32512), WS_CHILD | WS_VISIBLE | SS_ICON, 10, 10, 100, 100,
+                             host.hwnd, nullptr, nullptr, nullptr);
+  ASSERT_NE(icon, nullptr);
+  EXPECT_EQ(SendMessage(icon, STM_GETICON, 0, 0), reinterpret_cast<LRESULT>(LoadIcon(nullptr, IDI_APPLICATION)));
+  RECT r{};
+  GetWindowRect(icon, &r);
+  EXPECT_EQ(r.bottom - r.top, GetSystemMetrics(SM_CYICON));
+  HWND missing = CreateWindowEx(0, WC_STATIC, "no such bitmap", WS_CHILD | WS_VISIBLE | SS_BITMAP, 10, 10, 40, 40,
+                                host.hwnd, nullptr, nullptr, nullptr);
+  ASSERT_NE(missing, nullptr);  // a picture that does not load leaves the static empty
+  EXPECT_EQ(SendMessage(missing, STM_GETIMAGE, IMAGE_BITMAP, 0), 0);
+}
+
 TEST(Static, ShapesAndEtchedLines) {
   ControlHost host;
   host.add(WC_STATIC, "", SS_BLACKRECT, 10, 10, 20, 20, 1);
