@@ -146,7 +146,7 @@ LRESULT setCurrent(HWND hwnd, ListBox& l, int index) {
     redraw(hwnd);
   }
   showItem(hwnd, l, index);
-  return index < 0 && count(l) > 0 ? LB_ERR : index;
+  return index < 0 ? LB_ERR : index;
 }
 
 // What a click or key does to the selection; LBN_SELCHANGE when it changed.

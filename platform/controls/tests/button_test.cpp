@@ -188,4 +188,26 @@ TEST(Button, PushButtonAndCheckBoxLook) {
   EXPECT_EQ(dark, 0);
 }
 
+TEST(Button, RadioButtonAndGroupBoxLook) {
+  ControlHost host;
+  HWND radio = host.add(WC_BUTTON, "", BS_RADIOBUTTON, 10, 10, 60, 12, 1);
+  host.add(WC_BUTTON, "", BS_GROUPBOX, 100, 10, 80, 60, 2);
+  // A white circle with a shadowed rim, and a dark dot in its middle once checked.
+  EXPECT_EQ(host.pixel(16, 16), GetSysColor(COLOR_WINDOW));
+  EXPECT_EQ(host.pixel(16, 10), GetSysColor(COLOR_BTNSHADOW));
+  SendMessage(radio, BM_SETCHECK, BST_CHECKED, 0);
+  EXPECT_EQ(host.pixel(16, 16), GetSysColor(COLOR_WINDOWTEXT));
+  // The group box: an etched frame, its top through the middle of the (empty) label line.
+  TEXTMETRIC tm{};
+  HDC dc = GetDC(radio);
+  SelectObject(dc, GetStockObject(SYSTEM_FONT));
+  GetTextMetrics(dc, &tm);
+  ReleaseDC(radio, dc);
+  const int line = 10 + tm.tmHeight / 2;
+  EXPECT_EQ(host.pixel(140, line), GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(host.pixel(140, line + 1), GetSysColor(COLOR_BTNHIGHLIGHT));
+  EXPECT_EQ(host.pixel(100, 40), GetSysColor(COLOR_BTNSHADOW));
+  EXPECT_EQ(host.pixel(140, 40), GetSysColor(COLOR_BTNFACE));
+}
+
 }  // namespace
