@@ -173,19 +173,18 @@ int lineOf(const Edit& e, size_t pos) {
   return static_cast<int>(e.lines.size()) - 1;
 }
 
+// The character boundary of a line nearest to x, found by adding up the characters' widths.
 size_t posAtX(HDC hdc, const Edit& e, int line, int x) {
   const VisualLine& l = e.lines[static_cast<size_t>(line)];
-  size_t best = l.start;
-  int bestDistance = std::abs(x);
+  int left = 0;
   for (size_t at = l.start; at < l.end;) {
-    at += charLength(e.text, at);
-    const int distance = std::abs(widthOf(hdc, e, l.start, at) - x);
-    if (distance < bestDistance) {
-      best = at;
-      bestDistance = distance;
-    }
+    const size_t next = at + charLength(e.text, at);
+    const int right = left + widthOf(hdc, e, at, next);
+    if (x < (left + right + 1) / 2) return at;
+    left = right;
+    at = next;
   }
-  return best;
+  return l.end;
 }
 
 int visibleLines(HWND hwnd, const Edit& e) {
