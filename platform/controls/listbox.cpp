@@ -293,7 +293,9 @@ void onButtonDown(HWND hwnd, ListBox& l, LPARAM lParam, WPARAM keys, bool double
       l.tracking = true;
     return;
   }
-  if (GetFocus() != hwnd) SetFocus(hwnd);
+  // A combo box's own list leaves the focus with the combo box.
+  HWND focusTarget = (styleBits(hwnd) & LBS_COMBOBOX) ? GetParent(hwnd) : hwnd;
+  if (GetFocus() != focusTarget && !IsChild(focusTarget, GetFocus())) SetFocus(focusTarget);
   if (outside) return;
   userSelect(hwnd, l, index, keys & MK_SHIFT, keys & MK_CONTROL, true);
   l.tracking = true;

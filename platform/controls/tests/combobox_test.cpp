@@ -230,6 +230,7 @@ TEST(ComboBox, SimpleComboBoxPicksFromItsOwnList) {
   host.clear();
   ControlHost::click(list, 5, h + 2);
   EXPECT_EQ(textOf(combo), "two");
+  EXPECT_EQ(GetFocus(), infoOf(combo).hwndItem);  // the focus stays in the edit
   const std::vector<int> codes = host.codesFrom(6);
   ASSERT_FALSE(codes.empty());
   EXPECT_EQ(codes.back(), CBN_SELCHANGE);
