@@ -58,7 +58,11 @@ RECT fieldRect(HWND hwnd, const Combo& c) {
 
 int currentSelection(const Combo& c) { return static_cast<int>(SendMessage(c.list, LB_GETCURSEL, 0, 0)); }
 
+// An item's text; none for owner-drawn items kept as data only.
 std::string itemText(const Combo& c, int index) {
+  if ((GetWindowLong(c.list, GWL_STYLE) & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) &&
+      !(GetWindowLong(c.list, GWL_STYLE) & LBS_HASSTRINGS))
+    return {};
   const LRESULT length = SendMessage(c.list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
   if (length < 0) return {};
   std::string text(static_cast<size_t>(length) + 1, '\0');
@@ -508,7 +512,7 @@ LRESULT CALLBACK comboProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_GETTEXTLENGTH: {
       if (c->edit) return GetWindowTextLength(c->edit);
       const int index = currentSelection(*c);
-      return index >= 0 ? SendMessage(c->list, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0) : 0;
+      return index >= 0 ? static_cast<LRESULT>(itemText(*c, index).size()) : 0;
     }
     case WM_ENABLE:
       if (c->edit) EnableWindow(c->edit, static_cast<BOOL>(wParam));

@@ -271,10 +271,18 @@ TEST(ComboBox, OwnerDrawnFixedItems) {
     }
   EXPECT_EQ(items, (std::vector<UINT>{0, 1}));
   SendMessage(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  EXPECT_EQ(textOf(combo), "second");
   SendMessage(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), 30);
   RECT r{};
   GetWindowRect(combo, &r);
   EXPECT_EQ(r.bottom - r.top, 36);
+  // Items kept as data only have no text.
+  HWND data = host.add(WC_COMBOBOX, "", CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, 150, 10, 120, 150, 8);
+  SendMessage(data, CB_ADDSTRING, 0, 0x4142);
+  SendMessage(data, CB_SETCURSEL, 0, 0);
+  EXPECT_EQ(SendMessage(data, CB_GETITEMDATA, 0, 0), 0x4142);
+  EXPECT_EQ(GetWindowTextLength(data), 0);
+  EXPECT_EQ(textOf(data), "");
 }
 
 TEST(ComboBox, LookOfADropDownList) {
