@@ -209,6 +209,12 @@ void click(HWND hwnd, Button& b) {
   notifyParent(hwnd, BN_CLICKED);
 }
 
+// Radio, owner-drawn and user buttons report a double click as such, others with BS_NOTIFY.
+bool notifiesDoubleClicks(HWND hwnd) {
+  const UINT kind = kindOf(hwnd);
+  return isRadioKind(kind) || kind == BS_OWNERDRAW || kind == BS_USERBUTTON || (styleOf(hwnd) & BS_NOTIFY);
+}
+
 bool pointInside(HWND hwnd, LPARAM lParam) {
   RECT client{};
   GetClientRect(hwnd, &client);
@@ -244,8 +250,13 @@ LRESULT CALLBACK buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCHITTEST:
       if (kindOf(hwnd) == BS_GROUPBOX) return HTTRANSPARENT;
       return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
+      if (notifiesDoubleClicks(hwnd)) {
+        notifyParent(hwnd, BN_DOUBLECLICKED);
+        return 0;
+      }
+      [[fallthrough]];  // other buttons take the second click as a press
+    case WM_LBUTTONDOWN:
       if (kindOf(hwnd) == BS_GROUPBOX) return 0;
       if (GetFocus() != hwnd) SetFocus(hwnd);
       SetCapture(hwnd);

@@ -36,6 +36,21 @@ TEST(Button, ClickReportsOnlyWhenReleasedOverTheButton) {
   EXPECT_EQ(host.codesFrom(7), (std::vector<int>{BN_CLICKED, BN_CLICKED}));
 }
 
+TEST(Button, DoubleClicksOfRadioAndOwnerDrawnButtonsAreReportedAsSuch) {
+  ControlHost host;
+  HWND push = host.add(WC_BUTTON, "push", BS_PUSHBUTTON, 10, 10, 80, 24, 1);
+  HWND drawn = host.add(WC_BUTTON, "", BS_OWNERDRAW, 10, 40, 80, 24, 2);
+  HWND notifying = host.add(WC_BUTTON, "", BS_CHECKBOX | BS_NOTIFY, 10, 70, 80, 24, 3);
+  ControlHost::click(push, 5, 5);
+  ControlHost::click(push, 5, 5, true);
+  EXPECT_EQ(host.codesFrom(1), (std::vector<int>{BN_CLICKED, BN_CLICKED}));  // a second click
+  ControlHost::click(drawn, 5, 5);
+  ControlHost::click(drawn, 5, 5, true);
+  EXPECT_EQ(host.codesFrom(2), (std::vector<int>{BN_CLICKED, BN_DOUBLECLICKED}));
+  ControlHost::click(notifying, 5, 5, true);
+  EXPECT_EQ(host.codesFrom(3).back(), BN_DOUBLECLICKED);
+}
+
 TEST(Button, CheckBoxesAndThreeStates) {
   ControlHost host;
   HWND manual = host.add(WC_BUTTON, "manual", BS_CHECKBOX, 10, 10, 100, 20, 1);
