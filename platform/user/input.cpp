@@ -170,6 +170,11 @@ HWND windowBeneath(POINT screen, const std::vector<HWND>& skipped) {
       break;
     }
   while (found) {
+    RECT client{};
+    POINT local = screen;
+    ScreenToClient(found, &local);
+    GetClientRect(found, &client);
+    if (local.x < 0 || local.y < 0 || local.x >= client.right || local.y >= client.bottom) break;
     HWND child = GetWindow(found, GW_CHILD);
     while (child && !holds(child)) child = GetWindow(child, GW_HWNDNEXT);
     if (!child) break;
