@@ -10,15 +10,21 @@ echo "/Transmittal:<window>; the two exchange link packets across processes."
 ./linkdemo
 echo
 
+echo "== The standard controls"
+echo "One of each control in a window: a live window with a display, else a PNG screenshot."
+./controlsdemo "$(pwd)/controls.png"
+echo
+
 echo "== A request to the logon server"
 echo "The platform simulator listens on 127.0.0.1:8131; a mission connects to it through the"
 echo "Wirecore socket (the fallback host, as no server list is configured), sends its request"
 echo "from the link event and reads the echoed reply."
 coproc SIM { exec ./tqsim --data tqsim-demo.txt --watch-stdin; }
+sim_pid=$SIM_PID  # bash forgets SIM_PID once the simulator has ended
 read -r -u "${SIM[0]}" banner
 echo "$banner"
 status=0
 ./missiondemo "hello lobby" || status=$?
 exec {SIM[1]}>&-
-wait "$SIM_PID" 2>/dev/null || true
+wait "$sim_pid" 2>/dev/null || true
 exit $status

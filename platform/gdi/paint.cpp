@@ -53,7 +53,17 @@ void paintFrame(HWND hwnd) {
   ExcludeClipRect(hdc, inWindow.left, inWindow.top, inWindow.right, inWindow.bottom);
   FillRect(hdc, &all, GetSysColorBrush(COLOR_BTNFACE));
   const DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
-  if (style & (WS_BORDER | WS_THICKFRAME | WS_DLGFRAME)) FrameRect(hdc, &all, GetSysColorBrush(COLOR_WINDOWFRAME));
+  const DWORD exStyle = static_cast<DWORD>(GetWindowLong(hwnd, GWL_EXSTYLE));
+  RECT edge = all;
+  if (style & (WS_BORDER | WS_THICKFRAME | WS_DLGFRAME)) {
+    FrameRect(hdc, &all, GetSysColorBrush(COLOR_WINDOWFRAME));
+    if (!(style & (WS_THICKFRAME | WS_DLGFRAME))) InflateRect(&edge, -1, -1);
+  }
+  // A plain bordered window keeps its edges outermost, inside any border line.
+  if (!(style & (WS_THICKFRAME | WS_DLGFRAME))) {
+    if (exStyle & WS_EX_CLIENTEDGE) DrawEdge(hdc, &edge, EDGE_SUNKEN, BF_RECT | BF_ADJUST);
+    if (exStyle & WS_EX_STATICEDGE) DrawEdge(hdc, &edge, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+  }
   if ((style & WS_CAPTION) == WS_CAPTION) {
     const bool active = GetActiveWindow() == hwnd;
     RECT caption{inWindow.left, inWindow.top - GetSystemMetrics(SM_CYCAPTION), inWindow.right, inWindow.top};
@@ -62,7 +72,18 @@ void paintFrame(HWND hwnd) {
   ReleaseDC(hwnd, hdc);
 }
 
-const bool g_paintServicesGiven = (setPaintServices({defaultPaint, eraseWithClassBrush, paintFrame, eraseUpdateRegion}), true);
+// The system colours behind each kind of control: window colours for edits and lists, the
+// face colour for buttons, statics and dialogs.
+LRESULT controlColour(UINT message, HDC hdc) {
+  const bool window = message == WM_CTLCOLOREDIT || message == WM_CTLCOLORLISTBOX;
+  const int background = message == WM_CTLCOLORSCROLLBAR ? COLOR_SCROLLBAR : window ? COLOR_WINDOW : COLOR_BTNFACE;
+  SetTextColor(hdc, GetSysColor(window ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
+  SetBkColor(hdc, GetSysColor(background));
+  return reinterpret_cast<LRESULT>(GetSysColorBrush(background));
+}
+
+const bool g_paintServicesGiven =
+    (setPaintServices({defaultPaint, eraseWithClassBrush, paintFrame, eraseUpdateRegion, controlColour}), true);
 
 }  // namespace
 }  // namespace pf::gdi

@@ -18,6 +18,7 @@
 #include "win/user.h"
 #include "win/message.h"
 #include "win/gdi.h"
+#include "win/edges.h"
 #include "win/imagelist.h"
 #include "win/font.h"
 #include "win/image.h"
@@ -25,3 +26,4 @@
 #include "win/storage.h"
 #include "win/picture.h"
 #include "win/exception.h"
+#include "win/controls.h"

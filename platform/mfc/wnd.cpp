@@ -397,6 +397,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult
   HWND child = nullptr;
   if (message == WM_DRAWITEM && lParam && reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->CtlType != ODT_MENU)
     child = reinterpret_cast<DRAWITEMSTRUCT*>(lParam)->hwndItem;
+  else if (message == WM_MEASUREITEM && lParam && reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->CtlType != ODT_MENU)
+    child = ::GetDlgItem(m_hWnd, static_cast<int>(reinterpret_cast<MEASUREITEMSTRUCT*>(lParam)->CtlID));
   else if ((message == WM_HSCROLL || message == WM_VSCROLL || (message >= WM_CTLCOLORMSGBOX && message <= WM_CTLCOLORSTATIC)) && lParam)
     child = reinterpret_cast<HWND>(lParam);
   if (child && child != m_hWnd && ReflectLastMsg(child, &result)) {

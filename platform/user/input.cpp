@@ -153,6 +153,36 @@ char typedCharacter(UINT vk) {
   }
 }
 
+// The window under a screen point other than those in `skipped`: a window answering
+// HTTRANSPARENT lets the mouse through to the windows beneath it (a group box to the buttons
+// it surrounds, a static to its parent).
+HWND windowBeneath(POINT screen, const std::vector<HWND>& skipped) {
+  auto holds = [&](HWND hwnd) {
+    RECT r{};
+    return std::find(skipped.begin(), skipped.end(), hwnd) == skipped.end() && IsWindowVisible(hwnd) &&
+           GetWindowRect(hwnd, &r) && screen.x >= r.left && screen.x < r.right && screen.y >= r.top &&
+           screen.y < r.bottom && windowRegionHolds(hwnd, screen);
+  };
+  HWND found = nullptr;
+  for (HWND top : topLevelWindows())
+    if (holds(top)) {
+      found = top;
+      break;
+    }
+  while (found) {
+    RECT client{};
+    POINT local = screen;
+    ScreenToClient(found, &local);
+    GetClientRect(found, &client);
+    if (local.x < 0 || local.y < 0 || local.x >= client.right || local.y >= client.bottom) break;
+    HWND child = GetWindow(found, GW_CHILD);
+    while (child && !holds(child)) child = GetWindow(child, GW_HWNDNEXT);
+    if (!child) break;
+    found = child;
+  }
+  return found;
+}
+
 }  // namespace
 }  // namespace pf::user
 
@@ -170,11 +200,18 @@ HWND injectMouse(UINT message, POINT screen, WPARAM keys) {
   }
   HWND capture = GetCapture();
   HWND target = capture ? capture : WindowFromPoint(screen);
+  LRESULT hit = HTCLIENT;
+  std::vector<HWND> transparent;
+  while (target && !capture) {
+    hit = SendMessage(target, WM_NCHITTEST, 0, screenPoint);
+    if (hit != HTTRANSPARENT || !IsWindow(target)) break;
+    transparent.push_back(target);
+    target = windowBeneath(screen, transparent);
+  }
   if (!target) {
     endTracking(nullptr, true);
     return nullptr;
   }
-  LRESULT hit = capture ? HTCLIENT : SendMessage(target, WM_NCHITTEST, 0, screenPoint);
   if (!IsWindow(target)) return nullptr;
   if (isButtonDown(message) && !capture) {
     HWND top = GetAncestor(target, GA_ROOT);

@@ -93,7 +93,7 @@ MINMAXINFO defaultMinMaxInfo(DWORD style, DWORD exStyle);
 MINMAXINFO minMaxInfoOf(HWND hwnd);
 LRESULT defaultHitTest(HWND hwnd, POINT screen);
 void runSizeMove(HWND hwnd, WPARAM command);
-// WM_PAINT, WM_ERASEBKGND and WM_NCPAINT of DefWindowProc.
+// WM_PAINT, WM_ERASEBKGND, WM_NCPAINT and WM_CTLCOLOR* of DefWindowProc.
 LRESULT defaultPaintMessage(HWND hwnd, UINT msg, WPARAM wParam);
 LRESULT defaultWindowField(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool* handled);
 

@@ -180,7 +180,10 @@ LRESULT defaultPaintMessage(HWND hWnd, UINT msg, WPARAM wParam) {
     case WM_NCPAINT:
       if (s.paintFrame) s.paintFrame(hWnd);
       return 0;
-    default: return 0;
+    default:
+      if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC && s.controlColour)
+        return s.controlColour(msg, reinterpret_cast<HDC>(wParam));
+      return 0;
   }
 }
 

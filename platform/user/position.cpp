@@ -617,7 +617,14 @@ LRESULT WINAPI DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) 
     case WM_CLOSE: DestroyWindow(hWnd); return 0;
     case WM_PAINT:
     case WM_ERASEBKGND:
-    case WM_NCPAINT: return defaultPaintMessage(hWnd, Msg, wParam);
+    case WM_NCPAINT:
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: return defaultPaintMessage(hWnd, Msg, wParam);
     case WM_NCACTIVATE:
       if (IsWindowVisible(hWnd)) defaultPaintMessage(hWnd, WM_NCPAINT, 1);
       return TRUE;

@@ -38,6 +38,9 @@ struct PaintServices {
   std::function<BOOL(HWND, HDC)> eraseBackground;  // WM_ERASEBKGND: the class brush over the DC's clip
   std::function<void(HWND)> paintFrame;            // WM_NCPAINT: borders and caption
   std::function<void(HWND)> eraseNow;              // WM_ERASEBKGND on a DC of the update region
+  // WM_CTLCOLOR*: sets the DC's system text and background colours for the message and
+  // answers the system brush behind the control.
+  std::function<LRESULT(UINT, HDC)> controlColour;
 };
 void setPaintServices(PaintServices services);
 

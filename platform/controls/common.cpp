@@ -1,0 +1,113 @@
+// What the standard controls share: registration, notifications, colours, fonts and GBK steps.
+#include "internal.h"
+
+#include <vector>
+
+namespace pf::controls {
+
+bool registerControlClass(const char* name, WNDPROC proc, UINT style, LPCSTR cursor) {
+  WNDCLASS wc{};
+  wc.style = style | CS_GLOBALCLASS;
+  wc.lpfnWndProc = proc;
+  wc.cbWndExtra = sizeof(void*);
+  wc.hCursor = LoadCursor(nullptr, cursor);
+  wc.lpszClassName = name;
+  return RegisterClass(&wc) != 0;
+}
+
+HWND notifyTarget(HWND control) { return GetParent(control); }
+
+void notifyParent(HWND control, int code) {
+  HWND parent = notifyTarget(control);
+  if (!parent) return;
+  SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
+}
+
+HBRUSH controlBrush(HWND control, HDC hdc, UINT message) {
+  HWND parent = notifyTarget(control);
+  const auto wParam = reinterpret_cast<WPARAM>(hdc);
+  const auto lParam = reinterpret_cast<LPARAM>(control);
+  LRESULT brush = parent ? SendMessage(parent, message, wParam, lParam) : 0;
+  if (!brush || GetObjectType(reinterpret_cast<HGDIOBJ>(brush)) != OBJ_BRUSH)
+    brush = DefWindowProc(parent ? parent : control, message, wParam, lParam);
+  return reinterpret_cast<HBRUSH>(brush);
+}
+
+void drawByOwner(HWND control, HDC hdc, UINT type, UINT itemID, UINT action, UINT state, const RECT& rect,
+                 ULONG_PTR data) {
+  HWND owner = notifyTarget(control);
+  if (!owner) return;
+  if (!IsWindowEnabled(control)) state |= ODS_DISABLED;
+  const auto id = static_cast<UINT>(GetDlgCtrlID(control));
+  DRAWITEMSTRUCT dis{type, id, itemID, action, state, control, hdc, rect, data};
+  SendMessage(owner, WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
+}
+
+HFONT effectiveFont(HFONT font) { return font ? font : static_cast<HFONT>(GetStockObject(SYSTEM_FONT)); }
+
+ClientDC::ClientDC(HWND hwnd, HFONT font)
+    : hwnd_(hwnd), hdc_(GetDC(hwnd)), old_(SelectObject(hdc_, effectiveFont(font))) {}
+
+ClientDC::~ClientDC() {
+  SelectObject(hdc_, old_);
+  ReleaseDC(hwnd_, hdc_);
+}
+
+PaintDC::PaintDC(HWND hwnd, HFONT font) : hwnd_(hwnd) {
+  if (!BeginPaint(hwnd, &ps_)) return;
+  old_ = SelectObject(ps_.hdc, effectiveFont(font));
+  GetClientRect(hwnd, &client_);
+}
+
+PaintDC::~PaintDC() {
+  if (!ps_.hdc) return;
+  SelectObject(ps_.hdc, old_);
+  EndPaint(hwnd_, &ps_);
+}
+
+bool fontAndTextMessage(HWND hwnd, HFONT& font, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
+  switch (message) {
+    case WM_SETFONT:
+      font = reinterpret_cast<HFONT>(wParam);
+      if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
+      *result = 0;
+      return true;
+    case WM_GETFONT: *result = reinterpret_cast<LRESULT>(font); return true;
+    case WM_SETTEXT:
+      *result = DefWindowProc(hwnd, message, wParam, lParam);
+      InvalidateRect(hwnd, nullptr, TRUE);
+      return true;
+    case WM_ERASEBKGND: *result = TRUE; return true;
+    default: return false;
+  }
+}
+
+int lineHeight(HWND hwnd, HFONT font) {
+  ClientDC dc(hwnd, font);
+  TEXTMETRIC tm{};
+  GetTextMetrics(dc.get(), &tm);
+  return tm.tmHeight > 0 ? static_cast<int>(tm.tmHeight) : 12;
+}
+
+size_t charLength(const std::string& text, size_t pos) {
+  if (pos >= text.size()) return 0;
+  return IsDBCSLeadByte(static_cast<BYTE>(text[pos])) && pos + 1 < text.size() ? 2 : 1;
+}
+
+size_t previousChar(const std::string& text, size_t pos) {
+  size_t at = 0, previous = 0;
+  while (at < pos && at < text.size()) {
+    previous = at;
+    at += charLength(text, at);
+  }
+  return previous;
+}
+
+std::string windowText(HWND hwnd) {
+  const int length = GetWindowTextLength(hwnd);
+  std::vector<char> buffer(static_cast<size_t>(length) + 1);
+  const int got = GetWindowText(hwnd, buffer.data(), length + 1);
+  return std::string(buffer.data(), static_cast<size_t>(got > 0 ? got : 0));
+}
+
+}  // namespace pf::controls
