@@ -233,12 +233,10 @@ bool LoggerImpl::DoLog(const std::string& name, const std::string& text) {
     EndTornLine(path, file);
     PrintFileTitle(file);
   }
-  fprintf(file, "%s%s
-", m_szTime, text.c_str());
+  fprintf(file, "%s%s\n", m_szTime, text.c_str());
   // A write that fails (a full disk) stops the writer as a file that cannot be opened does.
   if (!CloseWritten(file)) {
-    CLogManager::GetInstance().Write("write %s failed
-", path.c_str());
+    CLogManager::GetInstance().Write("write %s failed\n", path.c_str());
     return false;
   }
   return true;
