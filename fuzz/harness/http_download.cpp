@@ -1,0 +1,86 @@
+// HTTP heads and bodies, and the replies of HTTP, SOCKS4 and SOCKS5 proxies, as a download
+// reads them from a server on loopback. A redirect to a full address would reach out of the
+// machine, so every Location value is made a path on the same server.
+#include "DownLoad.h"
+#include "fuzz_support.h"
+#include "loopback_peer.h"
+#include "pump_until.h"
+
+namespace {
+
+class CFuzzDownLoad : public CDownLoad {
+ public:
+  bool UseProxy(BYTE cbProxyType, const tagProxyServer& Proxy) { return m_WEBSocket.SetProxyServerInfo(cbProxyType, Proxy); }
+};
+
+class CEndSink : public IDownLoadSink {
+ public:
+  VOID Release() override {}
+  VOID* QueryInterface(const GUID& Guid, DWORD dwQueryVer) override {
+    QUERYINTERFACE(IDownLoadSink, Guid, dwQueryVer);
+    QUERYINTERFACE_IUNKNOWNEX(IDownLoadSink, Guid, dwQueryVer);
+    return nullptr;
+  }
+  bool OnDownLoadError(enDownLoadError) override {
+    m_bEnded = true;
+    return true;
+  }
+  bool OnDownLoadStatus(enDownLoadStatus Status) override {
+    if (Status == DownLoadStatus_Conclude) m_bEnded = true;
+    return true;
+  }
+  bool OnDataStream(const VOID* pData, WORD wSize) override {
+    for (WORD i = 0; i < wSize; ++i) m_cbSeen ^= static_cast<const BYTE*>(pData)[i];
+    return true;
+  }
+  bool OnDataInformation(DWORD, LPCSTR pszEntityTag, LPCSTR pszPath) override {
+    m_cbSeen ^= static_cast<BYTE>(strlen(pszEntityTag) + strlen(pszPath));
+    return true;
+  }
+  bool m_bEnded = false;
+  BYTE m_cbSeen = 0;
+};
+
+std::string KeepRedirectsHere(std::string_view bytes) {
+  std::string answer(bytes);
+  constexpr std::string_view kLocation = "Location: ";
+  for (size_t at = answer.find(kLocation); at != std::string::npos; at = answer.find(kLocation, at + 1)) {
+    size_t value = at + kLocation.size();
+    if (value < answer.size() && answer[value] != '/') answer[value] = '/';
+  }
+  return answer;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  fuzz::Scratch();
+  fuzz::Input in(data, size);
+  const BYTE cbMode = in.Byte();
+  const BYTE cbCut = in.Byte();
+  const std::string answer = KeepRedirectsHere(in.Rest());
+  fuzz::LoopbackPeer& Peer = fuzz::LoopbackPeer::Instance();
+  Peer.Answer(answer, answer.size() * cbCut / 256);
+
+  CEndSink Sink;
+  {
+    CFuzzDownLoad DownLoad;
+    const BYTE cbProxyType = cbMode & 3;
+    std::string strUrl = "http://127.0.0.1:" + std::to_string(Peer.Port()) + "/file.bin";
+    if (cbProxyType != PROXY_NONE) {
+      tagProxyServer Proxy = {};
+      Proxy.wProxyPort = Peer.Port();
+      std::strcpy(Proxy.szProxyServer, "127.0.0.1");
+      if (cbMode & 4) {
+        std::strcpy(Proxy.szUserName, "user");
+        std::strcpy(Proxy.szPassword, "pass");
+      }
+      DownLoad.UseProxy(cbProxyType, Proxy);
+      strUrl = "http://127.0.0.1:9/file.bin";  // named to the proxy only
+    }
+    if (DownLoad.PerformDownLoad(strUrl.c_str(), &Sink)) tq::PumpUntil([&] { return Sink.m_bEnded; }, 3000);
+    DownLoad.CloseDownLoad();
+  }
+  Peer.WaitIdle();
+  return 0;
+}
