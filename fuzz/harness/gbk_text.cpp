@@ -19,7 +19,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Reading the bytes as UTF-16 too.
   std::vector<WCHAR> units(size / 2);
-  std::memcpy(units.data(), data, units.size() * 2);
+  if (!units.empty()) std::memcpy(units.data(), data, units.size() * 2);
   fuzz::ExactBuffer small(7);
   WideCharToMultiByte(CP_ACP, 0, units.data(), static_cast<int>(units.size()), small.data(), small.size(), nullptr, nullptr);
   MultiByteToWideChar(CP_UTF8, 0, text.data(), length, units.data(), static_cast<int>(units.size()));

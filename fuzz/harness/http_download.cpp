@@ -60,7 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const BYTE cbCut = in.Byte();
   const std::string answer = KeepRedirectsHere(in.Rest());
   fuzz::LoopbackPeer& Peer = fuzz::LoopbackPeer::Instance();
-  Peer.Answer(answer, answer.size() * cbCut / 256);
+  Peer.Answer(fuzz::Pieces(answer), answer.size() * cbCut / 256);
 
   CEndSink Sink;
   {

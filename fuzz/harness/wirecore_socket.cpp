@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const BYTE cbCut = in.Byte();
   const std::string_view Answer = in.Rest();
   fuzz::LoopbackPeer& Peer = fuzz::LoopbackPeer::Instance();
-  Peer.Answer(Answer, Answer.size() * cbCut / 256);
+  Peer.Answer(fuzz::Pieces(Answer), Answer.size() * cbCut / 256);
 
   const BYTE cbProxyType = cbMode & 3;
   tagProxyServer Proxy = {};

@@ -72,19 +72,22 @@ put('gbk_text', 'cut', '一二三'.encode('gbk')[:-1])
 # The fixed-deal card list.
 put('fixed_deal', 'cards', b'1,2,3,0x11,0x3D\n# a comment, 4\n5 , 6,,7\r\n')
 
-# HTTP: a mode byte (proxy type in bits 0-1, a user and password in bit 2), where the answer is
-# cut in two writes, then what the server (or the proxy, then the server) sends.
+# HTTP: a mode byte (proxy type in bits 0-1, a user and password in bit 2), where the first
+# answer is cut in two writes, then what the server (or the proxy, then the server) sends, one
+# piece for each message of the client, pieces parted by "\n--\n".
+turn = b'\n--\n'
 ok = b'HTTP/1.1 200 OK\r\nETag: "abc"\r\nContent-Length: 5\r\n\r\nhello'
 put('http_download', 'length', b'\x00\x40' + ok)
 put('http_download', 'chunked', b'\x00\x80HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n'
     b'5\r\nhello\r\n3;x=1\r\nabc\r\n0\r\nTrailer: t\r\n\r\n')
 put('http_download', 'until-close', b'\x00\x10HTTP/1.0 200 OK\r\nServer: x\r\n\r\nbody until the close')
-put('http_download', 'redirect', b'\x00\x20HTTP/1.1 302 Found\r\nLocation: /new/file.bin\r\nContent-Length: 3\r\n\r\nabc' + ok)
+put('http_download', 'redirect', b'\x00\x20HTTP/1.1 302 Found\r\nLocation: /new/file.bin\r\nContent-Length: 3\r\n\r\nabc' + turn + ok)
 put('http_download', 'not-found', b'\x00\x00HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\n\r\n')
-put('http_download', 'http-proxy', b'\x01\x30HTTP/1.0 200 Connection established\r\n\r\n' + ok)
-put('http_download', 'socks4', b'\x02\x08' + bytes([0, 90, 0, 0, 0, 0, 0, 0]) + ok)
-put('http_download', 'socks5', b'\x03\x08' + bytes([5, 0, 5, 0, 0, 1, 127, 0, 0, 1, 0, 9]) + ok)
-put('http_download', 'socks5-user', b'\x07\x08' + bytes([5, 2, 1, 0, 5, 0, 0, 3, 4]) + b'host' + bytes([0, 9]) + ok)
+put('http_download', 'http-proxy', b'\x01\x30HTTP/1.0 200 Connection established\r\n\r\n' + turn + ok)
+put('http_download', 'socks4', b'\x02\x08' + bytes([0, 90, 0, 0, 0, 0, 0, 0]) + turn + ok)
+put('http_download', 'socks5', b'\x03\x08' + bytes([5, 0]) + turn + bytes([5, 0, 0, 1, 127, 0, 0, 1, 0, 9]) + turn + ok)
+put('http_download', 'socks5-user', b'\x07\x08' + bytes([5, 2]) + turn + bytes([1, 0]) + turn +
+    bytes([5, 0, 0, 3, 4]) + b'host' + bytes([0, 9]) + turn + ok)
 
 # Wirecore: the same mode byte (bit 3 runs the proxy test instead), the cut, then the stream.
 frames = frame(1, 100, b'one') + frame(1, 101) + frame(7, 2, bytes(range(40)))
@@ -92,9 +95,10 @@ put('wirecore_socket', 'frames', b'\x00\x05' + frames)
 put('wirecore_socket', 'http-proxy', b'\x01\x30HTTP/1.1 200 Connection established\r\n\r\n' + frames)
 put('wirecore_socket', 'http-proxy-user', b'\x05\x30HTTP/1.1 407 Proxy Authentication Required\r\n\r\n')
 put('wirecore_socket', 'socks4', b'\x02\x04' + bytes([0, 0x5A, 0, 0, 0, 0, 0, 0]) + frames)
-put('wirecore_socket', 'socks5', b'\x03\x04' + bytes([5, 0, 5, 0, 0, 1, 127, 0, 0, 1, 0, 9]) + frames)
-put('wirecore_socket', 'socks5-user', b'\x07\x04' + bytes([5, 2, 1, 0, 5, 0, 0, 1, 127, 0, 0, 1, 0, 9]) + frames)
-put('wirecore_socket', 'proxy-test', b'\x0b\x00' + bytes([5, 0, 5, 0, 0, 1, 127, 0, 0, 1, 0, 9]))
+put('wirecore_socket', 'socks5', b'\x03\x04' + bytes([5, 0]) + turn + bytes([5, 0, 0, 1, 127, 0, 0, 1, 0, 9]) + frames)
+put('wirecore_socket', 'socks5-user', b'\x07\x04' + bytes([5, 2]) + turn + bytes([1, 0]) + turn +
+    bytes([5, 0, 0, 4]) + bytes(16) + bytes([0, 9]) + frames)
+put('wirecore_socket', 'proxy-test', b'\x0b\x00' + bytes([5, 0]) + turn + bytes([5, 0, 0, 1, 127, 0, 0, 1, 0, 9]))
 
 # Link packets: commands and data packets.
 put('link_packet', 'packets', link_message(0x0101, 1, 2, b'command') + link_message(0x0201, 3, 4, b'data' * 10) +

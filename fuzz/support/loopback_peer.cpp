@@ -28,15 +28,30 @@ void SendAll(int fd, const char* data, size_t size) {
   }
 }
 
-void Serve(int fd, const std::string& answer, size_t cut) {
-  SendAll(fd, answer.data(), cut);
-  SendAll(fd, answer.data() + cut, answer.size() - cut);
+// Reads what the client sent within the wait; false once it has closed.
+bool ReadTurn(int fd, int waitMs) {
+  char buffer[4096];
+  pollfd wait{fd, POLLIN, 0};
+  if (::poll(&wait, 1, waitMs) <= 0) return true;
+  ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
+  return n > 0 || (n < 0 && errno == EINTR);
+}
+
+void Serve(int fd, const std::vector<std::string>& pieces, size_t cut) {
+  bool open = true;
+  for (size_t i = 0; i < pieces.size() && open; ++i) {
+    open = ReadTurn(fd, 200);
+    const std::string& piece = pieces[i];
+    size_t first = i == 0 && cut < piece.size() ? cut : piece.size();
+    SendAll(fd, piece.data(), first);
+    SendAll(fd, piece.data() + first, piece.size() - first);
+  }
   ::shutdown(fd, SHUT_WR);
   char buffer[4096];
   pollfd wait{fd, POLLIN, 0};
-  while (::poll(&wait, 1, 2000) > 0) {
+  while (open && ::poll(&wait, 1, 2000) > 0) {
     ssize_t n = ::recv(fd, buffer, sizeof(buffer), 0);
-    if (n == 0 || (n < 0 && errno != EINTR)) break;
+    open = n > 0 || (n < 0 && errno == EINTR);
   }
   ::close(fd);
 }
@@ -63,10 +78,10 @@ LoopbackPeer::LoopbackPeer() {
   std::thread([this] { Run(); }).detach();
 }
 
-void LoopbackPeer::Answer(std::string_view bytes, size_t cut) {
+void LoopbackPeer::Answer(std::vector<std::string> pieces, size_t cut) {
   std::lock_guard<std::mutex> lock(m_mutex);
-  m_answer.assign(bytes);
-  m_cut = cut < bytes.size() ? cut : bytes.size();
+  m_pieces = std::move(pieces);
+  m_cut = cut;
 }
 
 void LoopbackPeer::WaitIdle() {
@@ -81,15 +96,15 @@ void LoopbackPeer::Run() {
       if (errno == EINTR || errno == ECONNABORTED) continue;
       return;
     }
-    std::string answer;
+    std::vector<std::string> pieces;
     size_t cut = 0;
     {
       std::lock_guard<std::mutex> lock(m_mutex);
-      answer = m_answer;
+      pieces = m_pieces;
       cut = m_cut;
       ++m_serving;
     }
-    Serve(fd, answer, cut);
+    Serve(fd, pieces, cut);
     std::lock_guard<std::mutex> lock(m_mutex);
     --m_serving;
     m_idle.notify_all();

@@ -1,14 +1,15 @@
 // The far end of a harness whose bytes arrive over a socket: a server on 127.0.0.1 that
-// answers every connection with the current input (in two writes, cut where the harness
-// says), closes its sending side, and reads until the client closes. Sending everything at
-// once and then the end of the stream means a client that waits for more never waits for ever.
+// answers every connection with the pieces of the current input, each after the client has
+// sent something (a request, a handshake step) or a short while has passed, the first piece in
+// two writes cut where the harness says; then it closes its sending side and reads until the
+// client closes, so a client that waits for more never waits for ever.
 #pragma once
 
 #include <condition_variable>
 #include <cstddef>
 #include <mutex>
 #include <string>
-#include <string_view>
+#include <vector>
 
 namespace fuzz {
 
@@ -20,7 +21,7 @@ class LoopbackPeer {
   unsigned short Port() const { return m_port; }
 
   // What the next connections are answered with; `cut` is where the first write ends.
-  void Answer(std::string_view bytes, size_t cut);
+  void Answer(std::vector<std::string> pieces, size_t cut);
 
   // Waits until every accepted connection has ended (a bounded wait).
   void WaitIdle();
@@ -33,7 +34,7 @@ class LoopbackPeer {
   unsigned short m_port = 0;
   std::mutex m_mutex;
   std::condition_variable m_idle;
-  std::string m_answer;
+  std::vector<std::string> m_pieces;
   size_t m_cut = 0;
   int m_serving = 0;
 };
