@@ -1,7 +1,11 @@
 // HTTP heads and bodies, and the replies of HTTP, SOCKS4 and SOCKS5 proxies, as a download
-// reads them from a server on loopback. A redirect to a full address would reach out of the
-// machine, so every Location value is made a path on the same server.
+// reads them from a server on loopback; and the same bytes through the head reader and the
+// chunk decoder on their own, as any head up to the largest size would reach them. A redirect
+// to a full address would reach out of the machine, so every Location value is made a path on
+// the same server.
+#include "ChunkedBody.h"
 #include "DownLoad.h"
+#include "HeadTranslate.h"
 #include "fuzz_support.h"
 #include "loopback_peer.h"
 #include "pump_until.h"
@@ -51,6 +55,15 @@ std::string KeepRedirectsHere(std::string_view bytes) {
   return answer;
 }
 
+void ReadAlone(std::string answer) {
+  CHeadTranslate Head;
+  Head.SetHeadData(reinterpret_cast<BYTE*>(answer.data()), static_cast<WORD>(std::min<size_t>(answer.size(), 0xFFFF)));
+  char szLine[64];
+  for (WORD i = 0; i < 8; ++i) Head.GetLineString(i, szLine, sizeof(szLine) - 1);
+  CChunkedBody Body;
+  Body.Feed(reinterpret_cast<const BYTE*>(answer.data()), static_cast<DWORD>(answer.size()), [](const BYTE*, DWORD) { return true; });
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -59,6 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const BYTE cbMode = in.Byte();
   const BYTE cbCut = in.Byte();
   const std::string answer = KeepRedirectsHere(in.Rest());
+  ReadAlone(answer);
   fuzz::LoopbackPeer& Peer = fuzz::LoopbackPeer::Instance();
   Peer.Answer(fuzz::Pieces(answer), answer.size() * cbCut / 256);
 

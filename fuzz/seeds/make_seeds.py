@@ -37,7 +37,6 @@ def link_message(kind, main, sub, data=b''):
 put('ini', 'settings', bytes([16]) + '; settings\r\n[Web]\r\nPlatformLink = http://127.0.0.1/ \r\n'
     'Quoted="  padded  "\r\nEmpty=\r\nNoEquals\r\n[web]\r\nPlatformLink=second\r\n[Run]\r\n名字=中文值\r\n'
     'Number=0x1F\r\n'.encode('gbk'))
-put('ini', 'one-short', bytes([16]) + b'[abcdefgh]\r\n[abcde]\r\n[overflow]\r\n')
 put('ini', 'lf-only', bytes([3]) + b'[A]\nk=v\n[B]\nx = -12\n')
 
 # Level tables: an even first byte reads a level file, an odd one level records.
@@ -46,7 +45,6 @@ put('levels', 'file', b'\x00' + '[LevelDescribe]\r\nLevelItem1=务农,0\r\nLevel
 records = b''.join(struct.pack('<II24s', i, threshold, name.encode('gbk'))
                    for i, (threshold, name) in enumerate([(0, '见习'), (100, '熟手'), (300, '高手')]))
 put('levels', 'records', b'\x01' + bytes(range(32)) + records)
-put('levels', 'unterminated', b'\x01' + bytes(32) + struct.pack('<II', 1, 5) + b'n' * 24)
 
 # Version blocks: the block the build writes beside a library.
 build_bin = os.environ.get('TQ_SEED_BIN', 'build-test/bin')

@@ -1,8 +1,12 @@
 // Runs a harness without libFuzzer: every file named on the command line, and every file of
 // every folder named (in name order), once each. A folder that does not exist is skipped, so a
-// harness without reproducers yet replays its seeds alone. Fails when nothing was replayed.
+// harness without reproducers yet replays its seeds alone. Fails when nothing was replayed,
+// and, with TQ_FUZZ_SLOW_SECONDS set (the optimised build's tests set 2), when an input took
+// longer than that.
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,11 +19,14 @@ extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int* argc, char*** arg
 
 namespace {
 
-void replayFile(const std::filesystem::path& path) {
+// The seconds the input took.
+double replayFile(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
   std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   std::fprintf(stderr, "replaying %s (%zu bytes)\n", path.c_str(), bytes.size());
+  auto start = std::chrono::steady_clock::now();
   LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 }  // namespace
@@ -27,7 +34,10 @@ void replayFile(const std::filesystem::path& path) {
 int main(int argc, char** argv) {
   if (LLVMFuzzerInitialize) LLVMFuzzerInitialize(&argc, &argv);
   namespace fs = std::filesystem;
+  const char* slowSetting = std::getenv("TQ_FUZZ_SLOW_SECONDS");
+  const double slowSeconds = slowSetting && *slowSetting ? std::atof(slowSetting) : 0;
   size_t replayed = 0;
+  size_t slow = 0;
   for (int i = 1; i < argc; ++i) {
     fs::path named = argv[i];
     std::vector<fs::path> files;
@@ -38,9 +48,15 @@ int main(int argc, char** argv) {
     } else if (fs::is_regular_file(named)) {
       files.push_back(named);
     }
-    for (const fs::path& file : files) replayFile(file);
+    for (const fs::path& file : files) {
+      double seconds = replayFile(file);
+      if (slowSeconds > 0 && seconds > slowSeconds) {
+        std::fprintf(stderr, "SLOW INPUT: %s took %.2f s (more than %.2f s)\n", file.c_str(), seconds, slowSeconds);
+        ++slow;
+      }
+    }
     replayed += files.size();
   }
   std::fprintf(stderr, "replayed %zu inputs\n", replayed);
-  return replayed > 0 ? 0 : 1;
+  return replayed > 0 && slow == 0 ? 0 : 1;
 }
