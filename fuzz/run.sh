@@ -49,6 +49,7 @@ run_one() { # <target>: 0 when the run found nothing
   local sources=()
   for dir in "$root/fuzz/corpus/$t" "$root/fuzz/repro/$t"; do [ -d "$dir" ] && sources+=("$dir"); done
   if (cd "$build/bin" && ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1} UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+      LSAN_OPTIONS=suppressions="$root/fuzz/lsan.supp":fast_unwind_on_malloc=0 \
       "$program" -seed="$seed" "${budget[@]}" -timeout=20 -rss_limit_mb=512 -malloc_limit_mb=512 -max_len=16384 \
       -print_final_stats=1 -artifact_prefix="$work/artifacts/" "$work/corpus" "${sources[@]}") >"$work/log" 2>&1; then
     local ran

@@ -121,11 +121,12 @@ class Input {
 };
 
 // A conversation's pieces: the input cut at every "\n--\n" (the marker dropped), so that a seed
-// can be written as the messages of each turn.
+// can be written as the messages of each turn; at most six, the last one taking the rest.
 inline std::vector<std::string> Pieces(std::string_view bytes) {
   std::vector<std::string> pieces;
   constexpr std::string_view kMarker = "\n--\n";
-  for (;;) {
+  constexpr size_t kMostPieces = 6;
+  while (pieces.size() + 1 < kMostPieces) {
     size_t at = bytes.find(kMarker);
     if (at == std::string_view::npos) break;
     pieces.emplace_back(bytes.substr(0, at));

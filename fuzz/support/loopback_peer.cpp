@@ -37,10 +37,14 @@ bool ReadTurn(int fd, int waitMs) {
   return n > 0 || (n < 0 && errno == EINTR);
 }
 
+// A client answers within a few milliseconds on loopback; the waits stay short so that an input
+// of many pieces is still quick.
+constexpr int kTurnWaitMs = 50;
+
 void Serve(int fd, const std::vector<std::string>& pieces, size_t cut) {
   bool open = true;
   for (size_t i = 0; i < pieces.size() && open; ++i) {
-    open = ReadTurn(fd, 200);
+    open = ReadTurn(fd, kTurnWaitMs);
     const std::string& piece = pieces[i];
     size_t first = i == 0 && cut < piece.size() ? cut : piece.size();
     SendAll(fd, piece.data(), first);
