@@ -8,6 +8,7 @@
 #include "HeadTranslate.h"
 #include "fuzz_support.h"
 #include "loopback_peer.h"
+#include "loopback_proxy.h"
 #include "pump_until.h"
 
 namespace {
@@ -79,17 +80,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CEndSink Sink;
   {
     CFuzzDownLoad DownLoad;
-    const BYTE cbProxyType = cbMode & 3;
+    const BYTE cbProxyType = fuzz::ProxyTypeOf(cbMode);
     std::string strUrl = "http://127.0.0.1:" + std::to_string(Peer.Port()) + "/file.bin";
     if (cbProxyType != PROXY_NONE) {
-      tagProxyServer Proxy = {};
-      Proxy.wProxyPort = Peer.Port();
-      std::strcpy(Proxy.szProxyServer, "127.0.0.1");
-      if (cbMode & 4) {
-        std::strcpy(Proxy.szUserName, "user");
-        std::strcpy(Proxy.szPassword, "pass");
-      }
-      DownLoad.UseProxy(cbProxyType, Proxy);
+      DownLoad.UseProxy(cbProxyType, fuzz::LoopbackProxy(Peer.Port(), cbMode));
       strUrl = "http://127.0.0.1:9/file.bin";  // named to the proxy only
     }
     if (DownLoad.PerformDownLoad(strUrl.c_str(), &Sink)) tq::PumpUntil([&] { return Sink.m_bEnded; }, 3000);

@@ -5,6 +5,7 @@
 #include "Wirecore.h"
 #include "fuzz_support.h"
 #include "loopback_peer.h"
+#include "loopback_proxy.h"
 #include "pump_until.h"
 
 #include <winsock2.h>
@@ -51,14 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz::LoopbackPeer& Peer = fuzz::LoopbackPeer::Instance();
   Peer.Answer(fuzz::Pieces(Answer), Answer.size() * cbCut / 256);
 
-  const BYTE cbProxyType = cbMode & 3;
-  tagProxyServer Proxy = {};
-  Proxy.wProxyPort = Peer.Port();
-  std::strcpy(Proxy.szProxyServer, "127.0.0.1");
-  if (cbMode & 4) {
-    std::strcpy(Proxy.szUserName, "user");
-    std::strcpy(Proxy.szPassword, "pass");
-  }
+  const BYTE cbProxyType = fuzz::ProxyTypeOf(cbMode);
+  const tagProxyServer Proxy = fuzz::LoopbackProxy(Peer.Port(), cbMode);
   if (cbProxyType != PROXY_NONE && (cbMode & 8)) {
     Network->SetProxyTestTimeout(2000);
     Network->ProxyServerTesting(cbProxyType, Proxy);
