@@ -1,6 +1,7 @@
 // Writes the seeds that need the project's own writers or the picture libraries: small valid
-// pictures of each format, data archives, compound files and a friends store. Run once with
-// the corpus folder; the files it writes are kept in the repository.
+// pictures of each format (the GIFs for the animation parser too), data archives, compound
+// files and a friends store. Run once with the corpus folder; the files it writes are kept in
+// the repository.
 //   fuzz_make_seeds fuzz/corpus
 #include <windows.h>
 
@@ -187,8 +188,10 @@ int main(int argc, char** argv) {
   Write(pictures / "grey.png", Png(3, 2, PNG_FORMAT_GRAY, 1));
   Write(pictures / "flat.jpg", Jpeg(9, 7, false));
   Write(pictures / "progressive.jpg", Jpeg(17, 9, true));
-  Write(pictures / "frames.gif", Gif(6, 5, 3, false));
-  Write(pictures / "interlaced.gif", Gif(4, 9, 1, true));
+  for (const fs::path& folder : {pictures, corpus / "gif_frames"}) {
+    Write(folder / "frames.gif", Gif(6, 5, 3, false));
+    Write(folder / "interlaced.gif", Gif(4, 9, 1, true));
+  }
   Write(pictures / "indexed.bmp", Bmp(5, 3, 8));
   Write(pictures / "mono.bmp", Bmp(9, 2, 1));
   Write(pictures / "colour.bmp", Bmp(3, 3, 24));
