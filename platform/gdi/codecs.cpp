@@ -337,8 +337,10 @@ bool decodeGif(const BYTE* data, size_t size, GifPicture& out, std::string* erro
   if (!gif) return fail(error, gifError(code));
   out.width = gif->SWidth;
   out.height = gif->SHeight;
+  // A screen of no size takes its frames' size.
+  const bool screenFits = fitsPictureLimit(std::max(out.width, 1), std::max(out.height, 1));
   std::string why;
-  if (!fitsPictureLimit(out.width, out.height)) why = "GIF screen size out of range";
+  if (!screenFits) why = "GIF screen size out of range";
   GraphicsControlBlock control{};
   bool hasControl = false;
   GifRecordType record = UNDEFINED_RECORD_TYPE;
@@ -364,7 +366,7 @@ bool decodeGif(const BYTE* data, size_t size, GifPicture& out, std::string* erro
   }
   if (why.empty() && out.frames.empty()) why = gif->Error ? gifError(gif->Error) : "GIF without frames";
   DGifCloseFile(gif, &code);
-  if (out.frames.empty() || !fitsPictureLimit(out.width, out.height)) {
+  if (out.frames.empty() || !screenFits) {
     for (GifFrame& f : out.frames) DeleteObject(f.bitmap);
     out.frames.clear();
     return fail(error, why);

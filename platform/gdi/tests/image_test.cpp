@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
@@ -309,6 +310,13 @@ TEST(ImageLoad, PicturesBeyondThePixelLimitAreRefusedBeforeDecoding) {
     EXPECT_EQ(loadFromMemory(image, c.bytes), E_FAIL) << c.what;
     EXPECT_TRUE(image.IsNull()) << c.what;
   }
+  // A screen of no size is no size to refuse: the picture takes its frame's size.
+  std::vector<BYTE> noScreen = gifOf(3, 2, {{0, 1, 2, 3, 3, 2}}, -1);
+  std::fill(noScreen.begin() + 6, noScreen.begin() + 10, BYTE(0));
+  CImage image;
+  ASSERT_EQ(loadFromMemory(image, noScreen), S_OK);
+  EXPECT_EQ(image.GetWidth(), 3);
+  EXPECT_EQ(image.GetHeight(), 2);
 }
 
 TEST(ImageLoad, DamagedGifsFailOrLoadAndNeverThrow) {
