@@ -40,12 +40,13 @@ DWORD ReadDecimal(const char* pszDigits, size_t cchDigits) {
   return static_cast<DWORD>(ullValue);
 }
 
-// Where the line starting at wOffset ends (the CR of its CR LF), or the head's end.
-WORD LineEnd(const BYTE* pcbHead, WORD wHeadSize, WORD wOffset) {
-  for (WORD i = wOffset; i + 1 < wHeadSize; ++i) {
+// Where the line starting at nOffset ends (the CR of its CR LF), or the head's end. Offsets
+// run past a WORD once the last line's CR LF is stepped over.
+size_t LineEnd(const BYTE* pcbHead, size_t nHeadSize, size_t nOffset) {
+  for (size_t i = nOffset; i + 1 < nHeadSize; ++i) {
     if (pcbHead[i] == '\r' && pcbHead[i + 1] == '\n') return i;
   }
-  return wHeadSize;
+  return nHeadSize;
 }
 
 }  // namespace
@@ -67,11 +68,11 @@ void CHeadTranslate::SetHeadData(BYTE* pcbHeadData, WORD wHeadSize) {
   CleanData();
   m_pcbHeadData = pcbHeadData;
   m_wHeadSize = wHeadSize;
-  WORD wOffset = 0;
-  while (wOffset < m_wHeadSize) {
-    WORD wEnd = LineEnd(m_pcbHeadData, m_wHeadSize, wOffset);
-    TranslateLine(reinterpret_cast<const char*>(m_pcbHeadData + wOffset), static_cast<WORD>(wEnd - wOffset));
-    wOffset = static_cast<WORD>(wEnd + 2);
+  size_t nOffset = 0;
+  while (nOffset < m_wHeadSize) {
+    size_t nEnd = LineEnd(m_pcbHeadData, m_wHeadSize, nOffset);
+    TranslateLine(reinterpret_cast<const char*>(m_pcbHeadData + nOffset), static_cast<WORD>(nEnd - nOffset));
+    nOffset = nEnd + 2;
   }
 }
 
@@ -94,17 +95,17 @@ void CHeadTranslate::TranslateLine(const char* pszLine, WORD wLength) {
 
 WORD CHeadTranslate::GetLineString(WORD wIndex, char* pszDst, WORD wDstSize) const {
   pszDst[0] = '\0';
-  WORD wOffset = 0;
-  for (WORD wLine = 0; wOffset < m_wHeadSize; ++wLine) {
-    WORD wEnd = LineEnd(m_pcbHeadData, m_wHeadSize, wOffset);
-    if (wLine == wIndex) {
-      WORD wLength = static_cast<WORD>(wEnd - wOffset);
+  size_t nOffset = 0;
+  for (size_t nLine = 0; nOffset < m_wHeadSize; ++nLine) {
+    size_t nEnd = LineEnd(m_pcbHeadData, m_wHeadSize, nOffset);
+    if (nLine == wIndex) {
+      WORD wLength = static_cast<WORD>(nEnd - nOffset);
       if (wLength > wDstSize) wLength = wDstSize;
-      std::memcpy(pszDst, m_pcbHeadData + wOffset, wLength);
+      std::memcpy(pszDst, m_pcbHeadData + nOffset, wLength);
       pszDst[wLength] = '\0';
       return wLength;
     }
-    wOffset = static_cast<WORD>(wEnd + 2);
+    nOffset = nEnd + 2;
   }
   return 0;
 }

@@ -5,7 +5,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <new>
+#include <string>
+#include <string_view>
+#include <vector>
 
 namespace {
 
@@ -170,30 +174,78 @@ bool CGameLevelParser::LoadGameLevelItem(LPCSTR pszKindName, LPCSTR pszDirectory
   return !m_LevelDescribeActive.IsEmpty();
 }
 
+namespace {
+
+constexpr DWORD kLevelValueBytes = 255;
+constexpr DWORD kMaxLevelSectionBytes = 16u << 20;
+
+std::string_view TrimBlanks(std::string_view Text) {
+  while (!Text.empty() && (Text.front() == ' ' || Text.front() == '\t')) Text.remove_prefix(1);
+  while (!Text.empty() && (Text.back() == ' ' || Text.back() == '\t')) Text.remove_suffix(1);
+  return Text;
+}
+
+std::string LowerAscii(std::string_view Text) {
+  std::string Lower(Text);
+  for (char& ch : Lower)
+    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
+  return Lower;
+}
+
+// The entries of [LevelDescribe] by lower-case key, each value as a single read of the key
+// gives it (blanks around it and one pair of quotes dropped, at most 255 bytes). The file is
+// read once: reading key by key would read and split the whole file for every rank.
+std::map<std::string, std::string> ReadLevelSection(LPCSTR pszFilePath) {
+  std::vector<char> Buffer(4096);
+  DWORD dwLength = 0;
+  for (;;) {
+    dwLength = GetPrivateProfileSectionA(kLevelSection, Buffer.data(), static_cast<DWORD>(Buffer.size()), pszFilePath);
+    if (dwLength + 2 < Buffer.size() || Buffer.size() >= kMaxLevelSectionBytes) break;
+    Buffer.resize(Buffer.size() * 2);
+  }
+  std::map<std::string, std::string> Entries;
+  for (size_t nAt = 0; nAt < dwLength && Buffer[nAt] != 0;) {
+    std::string_view Entry(Buffer.data() + nAt);
+    nAt += Entry.size() + 1;
+    size_t nEquals = Entry.find('=');
+    std::string_view Value = nEquals == std::string_view::npos ? std::string_view() : TrimBlanks(Entry.substr(nEquals + 1));
+    if (Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') && Value.back() == Value.front())
+      Value = Value.substr(1, Value.size() - 2);
+    Value = Value.substr(0, CharBoundaryLength(Value.data(), Value.size(), kLevelValueBytes));
+    Entries.emplace(LowerAscii(TrimBlanks(Entry.substr(0, nEquals))), std::string(Value));
+  }
+  return Entries;
+}
+
+}  // namespace
+
 // A value is a name, a comma and a score ("雇工,4000"). The name is at most 15 bytes after the
 // leading blanks; the score is the first run of digits after where the name stopped, and a
 // byte of 0x80 or above ends the search for it.
+bool CGameLevelParser::AppendLevelValue(LPCSTR pszValue) {
+  const char* pszRead = pszValue;
+  while (*pszRead == ' ') ++pszRead;
+  const char* pszName = pszRead;
+  while (*pszRead != 0 && *pszRead != ',' && static_cast<size_t>(pszRead - pszName) < kLevelNameBytes) ++pszRead;
+  size_t cbNameLength = static_cast<size_t>(pszRead - pszName);
+
+  while (*pszRead != 0 && static_cast<BYTE>(*pszRead) < 0x80 && (*pszRead < '0' || *pszRead > '9')) ++pszRead;
+  LONGLONG lScore = 0;
+  for (; *pszRead >= '0' && *pszRead <= '9'; ++pszRead) {
+    lScore = lScore * 10 + (*pszRead - '0');
+    if (lScore > 0x7FFFFFFF) lScore = 0x7FFFFFFF;
+  }
+  return AppendLevelDescribe(static_cast<LONG>(lScore), pszName, cbNameLength);
+}
+
 bool CGameLevelParser::LoadGameLevelItem(LPCSTR pszFilePath) {
+  std::map<std::string, std::string> Entries = ReadLevelSection(pszFilePath);
   for (int nItem = 1;; ++nItem) {
     char szKeyName[32];
-    std::snprintf(szKeyName, sizeof(szKeyName), "LevelItem%d", nItem);
-    char szValue[256] = {};
-    GetPrivateProfileStringA(kLevelSection, szKeyName, "", szValue, sizeof(szValue), pszFilePath);
-    if (szValue[0] == 0) return true;
-
-    const char* pszRead = szValue;
-    while (*pszRead == ' ') ++pszRead;
-    const char* pszName = pszRead;
-    while (*pszRead != 0 && *pszRead != ',' && static_cast<size_t>(pszRead - pszName) < kLevelNameBytes) ++pszRead;
-    size_t cbNameLength = static_cast<size_t>(pszRead - pszName);
-
-    while (*pszRead != 0 && static_cast<BYTE>(*pszRead) < 0x80 && (*pszRead < '0' || *pszRead > '9')) ++pszRead;
-    LONGLONG lScore = 0;
-    for (; *pszRead >= '0' && *pszRead <= '9'; ++pszRead) {
-      lScore = lScore * 10 + (*pszRead - '0');
-      if (lScore > 0x7FFFFFFF) lScore = 0x7FFFFFFF;
-    }
-    if (!AppendLevelDescribe(static_cast<LONG>(lScore), pszName, cbNameLength)) return false;
+    std::snprintf(szKeyName, sizeof(szKeyName), "levelitem%d", nItem);
+    auto Found = Entries.find(szKeyName);
+    if (Found == Entries.end() || Found->second.empty()) return true;
+    if (!AppendLevelValue(Found->second.c_str())) return false;
   }
 }
 
@@ -258,9 +310,18 @@ float CGameLevelName::GetLevelUpRatio(DWORD dwExperience) {
   return static_cast<float>(static_cast<double>(dwGained) / dwSpan);
 }
 
+// A level as the logon server sent it, its name ended inside its field.
+void CGameLevelName::InsertGameLevel(const tagUserLevel& UserLevel) {
+  tagUserLevel Stored = UserLevel;
+  size_t cbLength = CharBoundaryLength(UserLevel.szLevelName, strnlen(UserLevel.szLevelName, sizeof(Stored.szLevelName)),
+                                       sizeof(Stored.szLevelName) - 1);
+  std::memset(Stored.szLevelName + cbLength, 0, sizeof(Stored.szLevelName) - cbLength);
+  m_UserLevelArray.Add(Stored);
+}
+
 bool CGameLevelName::SetGameLevelItem(const tagUserLevel UserLevel[], WORD wItemCount) {
   if (!m_UserLevelArray.IsEmpty()) return false;
-  for (WORD i = 0; i < wItemCount; ++i) m_UserLevelArray.Add(UserLevel[i]);
+  for (WORD i = 0; i < wItemCount; ++i) InsertGameLevel(UserLevel[i]);
   return !m_UserLevelArray.IsEmpty();
 }
 

@@ -41,6 +41,7 @@ class CGameLevelParser : public IGameLevelParser {
   LPCSTR GetDefaultLevel(LONGLONG lScore);
   tagLevelDescribe* CreateLevelDescribe();
   bool AppendLevelDescribe(LONG lLevelScore, LPCSTR pszLevelName, size_t cbNameLength);
+  bool AppendLevelValue(LPCSTR pszValue);
 
   char m_szKindName[32];
   CLevelDescribeArray m_LevelDescribeActive;
@@ -56,7 +57,7 @@ class CGameLevelName : public IGameLevelName {
 
   void SetKindName(LPCSTR pszKindName) override;
   LPCSTR GetKindName() override { return m_szKindName; }
-  void InsertGameLevel(const tagUserLevel& UserLevel) override { m_UserLevelArray.Add(UserLevel); }
+  void InsertGameLevel(const tagUserLevel& UserLevel) override;
   void ClearGameLevel() override { m_UserLevelArray.RemoveAll(); }
   const tagUserLevel* GetUserLevel(DWORD dwExperience) override;
   const tagUserLevel* GetLevelIndex(int nIndex) override;

@@ -128,6 +128,19 @@ TEST(CHeadTranslate, ComparesTheKnownPrefixesExactlyAndCutsLongTags) {
   EXPECT_TRUE(Head.IsChunkedBody());
 }
 
+TEST(CHeadTranslate, EndsOnHeadsUpToTheLargestSizeWithoutAFinalLineEnd) {
+  for (size_t nSize : {size_t(65533), size_t(65534), size_t(65535)}) {
+    std::string head = "HTTP/1.1 200 OK\r\nContent-Length: 7\r\nX: ";
+    head.resize(nSize, 'x');
+    CHeadTranslate Head;
+    Head.SetHeadData(reinterpret_cast<BYTE*>(head.data()), static_cast<WORD>(head.size()));
+    EXPECT_EQ(Head.GetTotalFileSize(), 7u) << nSize;
+    char szLine[16] = "";
+    EXPECT_EQ(Head.GetLineString(2, szLine, 15), 15) << nSize;
+    EXPECT_EQ(Head.GetLineString(3, szLine, 15), 0) << nSize;
+  }
+}
+
 TEST(CChunkedBody, DecodesChunksHoweverTheyAreSplit) {
   const std::string body = "4\r\nWiki\r\n5;name=value\r\npedia\r\nE\r\n in\r\n\r\nchunks.\r\n0\r\nTrailer: x\r\n\r\n";
   for (size_t nPiece : {body.size(), size_t(1), size_t(3), size_t(7)}) {

@@ -19,6 +19,12 @@ namespace {
 constexpr size_t kMaxFileBytes = size_t(256) << 20;
 constexpr LONG kMaxSide = 16384;
 
+// Every picture's size is checked against the limit before a buffer is made for it.
+bool fitsPictureLimit(LONG width, LONG height) {
+  return width > 0 && height > 0 && width <= kMaxSide && height <= kMaxSide &&
+         static_cast<size_t>(width) * static_cast<size_t>(height) <= kMaxPicturePixels;
+}
+
 bool fail(std::string* error, const std::string& what) {
   if (error) *error = what;
   return false;
@@ -58,7 +64,8 @@ HBITMAP decodePng(const BYTE* data, size_t size, DecodedInfo& info, std::string*
     fail(error, std::string("PNG header: ") + image.message);
     return nullptr;
   }
-  if (image.width == 0 || image.height == 0 || image.width > kMaxSide || image.height > kMaxSide) {
+  if (image.width > static_cast<png_uint_32>(kMaxSide) || image.height > static_cast<png_uint_32>(kMaxSide) ||
+      !fitsPictureLimit(static_cast<LONG>(image.width), static_cast<LONG>(image.height))) {
     png_image_free(&image);
     fail(error, "PNG size out of range");
     return nullptr;
@@ -133,15 +140,16 @@ bool decodeJpegRows(const BYTE* data, size_t size, std::vector<BYTE>& pixels, LO
   jpeg_create_decompress(&cinfo);
   jpeg_mem_src(&cinfo, data, static_cast<unsigned long>(size));
   jpeg_read_header(&cinfo, TRUE);
-  cinfo.out_color_space = JCS_EXT_BGR;
-  jpeg_start_decompress(&cinfo);
-  w = static_cast<LONG>(cinfo.output_width);
-  h = static_cast<LONG>(cinfo.output_height);
-  if (w <= 0 || h <= 0 || w > kMaxSide || h > kMaxSide) {
+  if (cinfo.image_width > static_cast<JDIMENSION>(kMaxSide) || cinfo.image_height > static_cast<JDIMENSION>(kMaxSide) ||
+      !fitsPictureLimit(static_cast<LONG>(cinfo.image_width), static_cast<LONG>(cinfo.image_height))) {
     why = "JPEG size out of range";
     jpeg_destroy_decompress(&cinfo);
     return false;
   }
+  cinfo.out_color_space = JCS_EXT_BGR;
+  jpeg_start_decompress(&cinfo);
+  w = static_cast<LONG>(cinfo.output_width);
+  h = static_cast<LONG>(cinfo.output_height);
   pixels.resize(static_cast<size_t>(w) * 3 * static_cast<size_t>(h));
   while (cinfo.output_scanline < cinfo.output_height) {
     JSAMPROW row = pixels.data() + static_cast<size_t>(cinfo.output_scanline) * w * 3;
@@ -190,7 +198,7 @@ HBITMAP decodeBmp(const BYTE* data, size_t size, std::string* error) {
     fail(error, "BMP header out of bounds");
     return nullptr;
   }
-  if (head.biWidth <= 0 || head.biHeight == 0 || head.biWidth > kMaxSide || std::abs(head.biHeight) > kMaxSide) {
+  if (head.biHeight == INT32_MIN || !fitsPictureLimit(head.biWidth, std::abs(head.biHeight))) {
     fail(error, "BMP size out of range");
     return nullptr;
   }
@@ -249,16 +257,66 @@ std::vector<RGBQUAD> colorsOf(const ColorMapObject* map) {
   return colors;
 }
 
-HBITMAP frameBitmap(const SavedImage& frame, const std::vector<RGBQUAD>& colors) {
-  const LONG w = frame.ImageDesc.Width, h = frame.ImageDesc.Height;
+// giflib names its errors; an unknown code has no text.
+std::string gifError(int code) {
+  const char* text = GifErrorString(code);
+  return std::string("GIF: ") + (text ? text : "damaged file");
+}
+
+// The rows of an interlaced frame come in four passes.
+std::vector<LONG> gifRowOrder(LONG height, bool interlaced) {
+  std::vector<LONG> order;
+  order.reserve(static_cast<size_t>(height));
+  if (!interlaced) {
+    for (LONG y = 0; y < height; ++y) order.push_back(y);
+    return order;
+  }
+  const LONG starts[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
+  for (int pass = 0; pass < 4; ++pass)
+    for (LONG y = starts[pass]; y < height; y += steps[pass]) order.push_back(y);
+  return order;
+}
+
+// Reads the frame whose descriptor was just read into an 8-bit bitmap of its own size; its
+// size is checked before anything is made.
+HBITMAP readGifFrame(GifFileType* gif, std::string& why) {
+  const GifImageDesc& desc = gif->Image;
+  const LONG w = desc.Width, h = desc.Height;
+  if (!fitsPictureLimit(w, h)) {
+    why = "GIF frame size out of range";
+    return nullptr;
+  }
+  std::vector<RGBQUAD> colors = colorsOf(desc.ColorMap ? desc.ColorMap : gif->SColorMap);
+  if (colors.empty()) colors = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
   HBITMAP bitmap = newDib(w, h, 8, colors);
-  if (!bitmap) return nullptr;
-  std::vector<BYTE> row(static_cast<size_t>(bitmapOf(bitmap)->stride), 0);
-  for (LONG y = 0; y < h; ++y) {
-    std::memcpy(row.data(), frame.RasterBits + static_cast<size_t>(y) * w, static_cast<size_t>(w));
+  if (!bitmap) {
+    why = "no memory for the picture";
+    return nullptr;
+  }
+  std::vector<BYTE> row(static_cast<size_t>(std::max<LONG>(bitmapOf(bitmap)->stride, w)), 0);
+  for (LONG y : gifRowOrder(h, desc.Interlace)) {
+    if (DGifGetLine(gif, row.data(), w) != GIF_OK) {
+      DeleteObject(bitmap);
+      why = gifError(gif->Error);
+      return nullptr;
+    }
     putRow(bitmap, y, row.data());
   }
   return bitmap;
+}
+
+// An extension block; a graphic control block is kept for the next frame.
+bool readGifExtension(GifFileType* gif, GraphicsControlBlock& control, bool& hasControl) {
+  int code = 0;
+  GifByteType* block = nullptr;
+  if (DGifGetExtension(gif, &code, &block) != GIF_OK) return false;
+  if (code == GRAPHICS_EXT_FUNC_CODE && block && block[0] >= 4) {
+    hasControl = DGifExtensionToGCB(block[0], block + 1, &control) == GIF_OK;
+  }
+  while (block) {
+    if (DGifGetExtensionNext(gif, &block) != GIF_OK) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -276,34 +334,43 @@ bool decodeGif(const BYTE* data, size_t size, GifPicture& out, std::string* erro
   GifSource src{data, size, 0};
   int code = 0;
   GifFileType* gif = DGifOpen(&src, gifRead, &code);
-  if (!gif) return fail(error, std::string("GIF: ") + GifErrorString(code));
-  if (DGifSlurp(gif) != GIF_OK && gif->ImageCount == 0) {
-    std::string why = GifErrorString(gif->Error);
-    DGifCloseFile(gif, &code);
-    return fail(error, "GIF: " + why);
-  }
+  if (!gif) return fail(error, gifError(code));
   out.width = gif->SWidth;
   out.height = gif->SHeight;
-  for (int i = 0; i < gif->ImageCount; ++i) {
-    const SavedImage& frame = gif->SavedImages[i];
-    if (!frame.RasterBits || frame.ImageDesc.Width <= 0 || frame.ImageDesc.Height <= 0) continue;
-    std::vector<RGBQUAD> colors = colorsOf(frame.ImageDesc.ColorMap ? frame.ImageDesc.ColorMap : gif->SColorMap);
-    if (colors.empty()) colors = {RGBQUAD{0, 0, 0, 0}, RGBQUAD{255, 255, 255, 0}};
-    GifFrame f;
-    f.bitmap = frameBitmap(frame, colors);
-    if (!f.bitmap) break;
-    f.left = frame.ImageDesc.Left;
-    f.top = frame.ImageDesc.Top;
-    GraphicsControlBlock gcb{};
-    if (DGifSavedExtensionToGCB(gif, i, &gcb) == GIF_OK) {
-      f.delay = gcb.DelayTime;
-      f.disposal = gcb.DisposalMode;
-      f.transparentIndex = gcb.TransparentColor;
+  // A screen of no size takes its frames' size.
+  const bool screenFits = fitsPictureLimit(std::max(out.width, 1), std::max(out.height, 1));
+  std::string why;
+  if (!screenFits) why = "GIF screen size out of range";
+  GraphicsControlBlock control{};
+  bool hasControl = false;
+  GifRecordType record = UNDEFINED_RECORD_TYPE;
+  while (why.empty() && record != TERMINATE_RECORD_TYPE) {
+    if (DGifGetRecordType(gif, &record) != GIF_OK) break;  // a cut file keeps the frames it has
+    if (record == EXTENSION_RECORD_TYPE) {
+      if (!readGifExtension(gif, control, hasControl)) break;
+    } else if (record == IMAGE_DESC_RECORD_TYPE) {
+      if (DGifGetImageDesc(gif) != GIF_OK) break;
+      GifFrame frame;
+      frame.bitmap = readGifFrame(gif, why);
+      if (!frame.bitmap) break;
+      frame.left = gif->Image.Left;
+      frame.top = gif->Image.Top;
+      if (hasControl) {
+        frame.delay = control.DelayTime;
+        frame.disposal = control.DisposalMode;
+        frame.transparentIndex = control.TransparentColor;
+      }
+      hasControl = false;
+      out.frames.push_back(frame);
     }
-    out.frames.push_back(f);
   }
+  if (why.empty() && out.frames.empty()) why = gif->Error ? gifError(gif->Error) : "GIF without frames";
   DGifCloseFile(gif, &code);
-  if (out.frames.empty()) return fail(error, "GIF without frames");
+  if (out.frames.empty() || !screenFits) {
+    for (GifFrame& f : out.frames) DeleteObject(f.bitmap);
+    out.frames.clear();
+    return fail(error, why);
+  }
   return true;
 }
 
@@ -325,7 +392,8 @@ HBITMAP decodePicture(const BYTE* data, size_t size, DecodedInfo* info, std::str
       auto frame = bitmapOf(first.bitmap);
       const LONG w = std::max<LONG>(gif.width, first.left + frame->width);
       const LONG h = std::max<LONG>(gif.height, first.top + frame->height);
-      HBITMAP screen = newDib(w, h, 8, frame->colors);
+      const bool fits = fitsPictureLimit(w, h);
+      HBITMAP screen = fits ? newDib(w, h, 8, frame->colors) : nullptr;
       if (screen) {
         auto s = bitmapOf(screen);
         const uint32_t fill = first.transparentIndex >= 0 ? static_cast<uint32_t>(first.transparentIndex) : 0;
@@ -334,7 +402,7 @@ HBITMAP decodePicture(const BYTE* data, size_t size, DecodedInfo* info, std::str
         for (LONG y = 0; y < frame->height; ++y)
           for (LONG x = 0; x < frame->width; ++x) s->setRaw(first.left + x, first.top + y, frame->rawAt(x, y));
       } else {
-        fail(error, "no memory for the picture");
+        fail(error, fits ? "no memory for the picture" : "GIF frame outside the size limit");
       }
       i.transparentIndex = first.transparentIndex;
       for (GifFrame& f : gif.frames) DeleteObject(f.bitmap);

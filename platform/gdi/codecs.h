@@ -13,6 +13,10 @@
 
 namespace pf::gdi {
 
+// The most pixels a decoded picture may have (4096 × 4096); larger ones are refused before any
+// of their pixels are read.
+constexpr size_t kMaxPicturePixels = size_t(16) << 20;
+
 enum class ImageFormat { Unknown, Png, Jpeg, Bmp, Gif };
 
 ImageFormat sniffImageFormat(const BYTE* data, size_t size);

@@ -64,11 +64,15 @@ class Picture final : public IPicture {
                                    LPCRECT) override {
     if (!hDC) return E_INVALIDARG;
     if (cx == 0 || cy == 0 || cxSrc == 0 || cySrc == 0) return CTL_E_INVALIDPICTURE;
-    const float hmWidth = static_cast<float>(himetricOf(width_));
-    const float hmHeight = static_cast<float>(himetricOf(height_));
-    // HIMETRIC y runs up from the picture's bottom edge; pixels run down from its top.
-    const Gdiplus::RectF source(xSrc * width_ / hmWidth, (hmHeight - ySrc) * height_ / hmHeight,
-                                cxSrc * width_ / hmWidth, -cySrc * height_ / hmHeight);
+    const int64_t hmWidth = himetricOf(width_);
+    const int64_t hmHeight = himetricOf(height_);
+    // HIMETRIC y runs up from the picture's bottom edge; pixels run down from its top. Large
+    // pictures and positions overflow 32 bits, so the products are taken in 64.
+    auto toPixels = [](int64_t himetric, int pixels, int64_t himetricSize) {
+      return static_cast<float>(static_cast<double>(himetric * pixels) / static_cast<double>(himetricSize));
+    };
+    const Gdiplus::RectF source(toPixels(xSrc, width_, hmWidth), toPixels(hmHeight - ySrc, height_, hmHeight),
+                                toPixels(cxSrc, width_, hmWidth), toPixels(-int64_t{cySrc}, height_, hmHeight));
     const Gdiplus::RectF dest(static_cast<float>(x), static_cast<float>(y), static_cast<float>(cx),
                               static_cast<float>(cy));
     return pf::gdi::compositePixels(hDC, dest, source, pixels_.data(), width_, height_, nullptr, true) ? S_OK

@@ -265,7 +265,8 @@ DWORD copyList(const std::vector<std::string>& items, LPSTR buffer, DWORD size) 
   size_t at = 0;
   for (const std::string& item : items) {
     if (at + item.size() + 2 > size) {
-      size_t length = fittingLength(item, size - 2 - at);
+      // Earlier items can leave one byte, the second terminator's place, and no room at all.
+      size_t length = at + 2 < size ? fittingLength(item, size - 2 - at) : 0;
       std::memcpy(buffer + at, item.data(), length);
       std::memset(buffer + at + length, 0, size - at - length);
       buffer[size - 2] = buffer[size - 1] = '\0';

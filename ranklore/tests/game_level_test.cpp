@@ -130,6 +130,36 @@ TEST(GameLevelParser, ValuesAreReadAsTheRoomsWroteThem) {
   EXPECT_EQ(Parser.GetGameLevelItem(Items, 16), 2 * _countof(Lines));
 }
 
+TEST(GameLevelParser, KeysAreFoundAsAReadOfEachKeyFindsThem) {
+  if (!tq::InOwnFolder()) return tq::RerunInOwnFolder();
+  std::string strPath = WorkDirectory() + "\\Keys.ini";
+  const char szSection[] = "levelitem1 = \"甲,10\"\0LEVELITEM2=乙,20\0LevelItem2=dup,30\0LevelItem3=\0LevelItem4=丁,40\0";
+  ASSERT_TRUE(WritePrivateProfileSectionA("LevelDescribe", szSection, strPath.c_str()));
+  CGameLevelParser Parser;
+  ASSERT_TRUE(Parser.LoadGameLevelItem(strPath.c_str()));
+  tagLevelItem Items[4] = {};
+  ASSERT_EQ(Parser.GetGameLevelItem(Items, 4), 2);
+  EXPECT_STREQ(Items[0].szLevelName, "甲");
+  EXPECT_EQ(Items[0].lLevelScore, 10);
+  EXPECT_STREQ(Items[1].szLevelName, "乙");
+  EXPECT_EQ(Items[1].lLevelScore, 20);
+}
+
+TEST(GameLevelParser, AFileOfThousandsOfRanksLoadsWhole) {
+  if (!tq::InOwnFolder()) return tq::RerunInOwnFolder();
+  std::string strSection;
+  for (int i = 1; i <= 3000; ++i) strSection += "LevelItem" + std::to_string(i) + "=r" + std::to_string(i) + "," + std::to_string(i * 10) + '\0';
+  strSection += '\0';
+  std::string strPath = WorkDirectory() + "\\Many.ini";
+  ASSERT_TRUE(WritePrivateProfileSectionA("LevelDescribe", strSection.data(), strPath.c_str()));
+  CGameLevelParser Parser;
+  ASSERT_TRUE(Parser.LoadGameLevelItem(strPath.c_str()));
+  std::vector<tagLevelItem> Items(3000);
+  ASSERT_EQ(Parser.GetGameLevelItem(Items.data(), 3000), 3000);
+  EXPECT_STREQ(Items[2999].szLevelName, "r3000");
+  EXPECT_EQ(Items[2999].lLevelScore, 30000);
+}
+
 TEST(GameLevelParser, SetTakesOnlyAnEmptyTableAndLooksFromTheTop) {
   CGameLevelParser Parser;
   tagLevelItem Items[3] = {{0, "低"}, {100, "中"}, {50, "乱"}};
@@ -194,6 +224,23 @@ TEST(GameLevelName, RatioBelowTheFirstThreshold) {
   EXPECT_EQ(Names.GetLevelCount(), 0);
   Names.SetKindName("一二三四五六七八九十一二三四五六七八九十");
   EXPECT_EQ(std::strlen(Names.GetKindName()), 31u);
+}
+
+TEST(GameLevelName, NamesSentWithoutATerminatorEndInsideTheirField) {
+  tagUserLevel Level = {1, 0, {}};
+  std::memset(Level.szLevelName, 'n', sizeof(Level.szLevelName));
+  tagUserLevel Split = {2, 10, {}};
+  std::memset(Split.szLevelName, 'n', sizeof(Split.szLevelName));
+  std::memcpy(Split.szLevelName + 20, "一二", 4);  // a double-byte character across the last byte
+  CGameLevelName Names;
+  ASSERT_TRUE(Names.SetGameLevelItem(&Level, 1));
+  Names.InsertGameLevel(Split);
+  EXPECT_EQ(std::string(Names.GetLevelName(0)), std::string(23, 'n'));
+  EXPECT_EQ(std::strlen(Names.GetLevelName(10)), 22u);
+  tagUserLevel Out[2];
+  ASSERT_EQ(Names.GetGameLevelItem(Out, 2), 2);
+  EXPECT_EQ(Out[0].szLevelName[23], 0);
+  EXPECT_EQ(Out[1].szLevelName[22], 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "canvas.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,36 @@ std::vector<BYTE> transparentGif() {
   EGifCloseFile(gif, &error);
   GifFreeMapObject(map);
   return bytes;
+}
+
+// 16384 × 1: the source positions times the width no longer fit 32 bits.
+TEST(OlePicture, RendersTheFarEndOfAWidePicture) {
+  const LONG w = 16384;
+  std::vector<BYTE> bmp(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER));
+  BITMAPFILEHEADER file{0x4D42, 0, 0, 0, static_cast<DWORD>(bmp.size())};
+  BITMAPINFOHEADER head{sizeof(BITMAPINFOHEADER), w, 1, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  std::memcpy(bmp.data(), &file, sizeof file);
+  std::memcpy(bmp.data() + sizeof file, &head, sizeof head);
+  for (LONG x = 0; x < w; ++x) bmp.insert(bmp.end(), {BYTE(x == w - 1 ? 0 : 255), 0, BYTE(x == w - 1 ? 255 : 0)});
+  IStream* stream = nullptr;
+  ASSERT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+  stream->Write(bmp.data(), static_cast<ULONG>(bmp.size()), nullptr);
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  IPicture* picture = nullptr;
+  ASSERT_EQ(OleLoadPicture(stream, static_cast<LONG>(bmp.size()), FALSE, IID_IPicture,
+                           reinterpret_cast<void**>(&picture)),
+            S_OK);
+  stream->Release();
+  OLE_XSIZE_HIMETRIC hmWidth = 0;
+  OLE_YSIZE_HIMETRIC hmHeight = 0;
+  picture->get_Width(&hmWidth);
+  picture->get_Height(&hmHeight);
+  const OLE_XSIZE_HIMETRIC onePixel = MulDiv(1, 2540, 96);
+  Canvas c(1, 1, 0xFF00FF00);
+  ASSERT_EQ(picture->Render(c.dc, 0, 0, 1, 1, hmWidth - onePixel, hmHeight, onePixel, -hmHeight, nullptr), S_OK);
+  EXPECT_EQ(c.at(0, 0) & 0xFFFFFF, 0xFF0000u);  // the red last pixel
+  picture->Release();
 }
 
 TEST(OlePicture, GifFrameRendersUprightWithItsTransparency) {

@@ -5,9 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -254,6 +256,84 @@ TEST(ImageLoad, BadInputsFailAndLeaveTheImageEmpty) {
   writeFile(junk, bmp);
   EXPECT_EQ(image.Load(junk.c_str()), E_FAIL);
   EXPECT_TRUE(image.IsNull());
+}
+
+// A GIF of one frame, its sizes and place given, its pixels a few damaged LZW bytes.
+std::vector<BYTE> gifClaiming(WORD screenW, WORD screenH, WORD left, WORD frameW, WORD frameH) {
+  auto word = [](WORD v) { return std::vector<BYTE>{BYTE(v & 0xFF), BYTE(v >> 8)}; };
+  std::vector<BYTE> gif = {'G', 'I', 'F', '8', '9', 'a'};
+  for (WORD v : {screenW, screenH}) for (BYTE b : word(v)) gif.push_back(b);
+  gif.insert(gif.end(), {0, 0, 0, ','});
+  for (WORD v : {left, WORD(0), frameW, frameH}) for (BYTE b : word(v)) gif.push_back(b);
+  gif.insert(gif.end(), {0, 2, 2, 0x4C, 0x01, 0, ';'});
+  return gif;
+}
+
+HRESULT loadFromMemory(CImage& image, const std::vector<BYTE>& bytes) {
+  IStream* stream = nullptr;
+  EXPECT_EQ(CreateStreamOnHGlobal(nullptr, TRUE, &stream), S_OK);
+  stream->Write(bytes.data(), static_cast<ULONG>(bytes.size()), nullptr);
+  LARGE_INTEGER zero{};
+  stream->Seek(zero, STREAM_SEEK_SET, nullptr);
+  HRESULT hr = image.Load(stream);
+  stream->Release();
+  return hr;
+}
+
+TEST(ImageLoad, PicturesBeyondThePixelLimitAreRefusedBeforeDecoding) {
+  std::vector<BYTE> jpeg;
+  ASSERT_TRUE(writeJpeg(std::vector<BYTE>(8 * 8 * 3, 90), 8, 8, jpeg));
+  // 8000 × 3000: each side allowed, the pixels are not.
+  for (size_t i = 0; i + 8 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && jpeg[i + 1] == 0xC0) {
+      jpeg[i + 5] = 3000 >> 8, jpeg[i + 6] = 3000 & 0xFF, jpeg[i + 7] = 8000 >> 8, jpeg[i + 8] = 8000 & 0xFF;
+      break;
+    }
+  }
+  std::vector<BYTE> bmp(sizeof(BITMAPFILEHEADER) + sizeof(BITMAPINFOHEADER), 0);
+  BITMAPFILEHEADER file{0x4D42, 0, 0, 0, static_cast<DWORD>(bmp.size())};
+  BITMAPINFOHEADER head{sizeof(BITMAPINFOHEADER), 8000, 3000, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  std::memcpy(bmp.data(), &file, sizeof file);
+  std::memcpy(bmp.data() + sizeof file, &head, sizeof head);
+  const struct {
+    const char* what;
+    std::vector<BYTE> bytes;
+  } cases[] = {
+      {"jpeg header", jpeg},
+      {"bmp header", bmp},
+      {"gif screen", gifClaiming(32767, 32767, 0, 1, 1)},
+      {"gif frame", gifClaiming(1, 1, 0, 32767, 32767)},
+      {"gif frame placed far out", gifClaiming(1, 1, 65000, 1, 1)},
+  };
+  for (const auto& c : cases) {
+    CImage image;
+    EXPECT_EQ(loadFromMemory(image, c.bytes), E_FAIL) << c.what;
+    EXPECT_TRUE(image.IsNull()) << c.what;
+  }
+  // A screen of no size is no size to refuse: the picture takes its frame's size.
+  std::vector<BYTE> noScreen = gifOf(3, 2, {{0, 1, 2, 3, 3, 2}}, -1);
+  std::fill(noScreen.begin() + 6, noScreen.begin() + 10, BYTE(0));
+  CImage image;
+  ASSERT_EQ(loadFromMemory(image, noScreen), S_OK);
+  EXPECT_EQ(image.GetWidth(), 3);
+  EXPECT_EQ(image.GetHeight(), 2);
+}
+
+TEST(ImageLoad, DamagedGifsFailOrLoadAndNeverThrow) {
+  const std::vector<BYTE> gif = gifOf(3, 2, {{0, 1, 2, 3, 3, 2}, {1, 1, 1, 1, 1, 1}}, 3);
+  for (size_t cut = 0; cut < gif.size(); ++cut) {
+    std::vector<BYTE> damaged(gif.begin(), gif.begin() + static_cast<long>(cut));
+    CImage image;
+    EXPECT_NO_THROW(loadFromMemory(image, damaged)) << cut;
+  }
+  for (size_t at = 6; at < gif.size(); ++at) {
+    for (BYTE value : {BYTE(0), BYTE(0xFF), BYTE(0x21), BYTE(0x2C)}) {
+      std::vector<BYTE> damaged = gif;
+      damaged[at] = value;
+      CImage image;
+      EXPECT_NO_THROW(loadFromMemory(image, damaged)) << at << " " << int(value);
+    }
+  }
 }
 
 TEST(ImageDraw, DrawPicksAlphaBlendForAlphaImagesAndItsDcIsShared) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -141,6 +142,25 @@ TEST_F(IniTest, ListsSectionsKeysAndEntries) {
   n = GetPrivateProfileStringA(nullptr, nullptr, nullptr, small, sizeof small, "Game.ini");
   EXPECT_EQ(n, 8u);
   EXPECT_EQ(list(small, 10), "Web|web|||");
+
+  // Earlier items that fill all but one byte leave no room for the next one.
+  write("[abcdefgh]\r\n[abcde]\r\n[overflow]\r\n");
+  char guarded[32];
+  memset(guarded, '#', sizeof guarded);
+  n = GetPrivateProfileSectionNamesA(guarded, 16, "Game.ini");
+  EXPECT_EQ(n, 14u);
+  EXPECT_EQ(list(guarded, 16), "abcdefgh|abcde||");
+  EXPECT_EQ(std::string(guarded + 16, 16), std::string(16, '#'));
+  write("[s]\r\nabcdefgh=\r\nabcde=\r\noverflow=\r\n");
+  memset(guarded, '#', sizeof guarded);
+  EXPECT_EQ(GetPrivateProfileStringA("s", nullptr, nullptr, guarded, 16, "Game.ini"), 14u);
+  EXPECT_EQ(std::string(guarded + 16, 16), std::string(16, '#'));
+  write("[s]\r\nabcd=efg\r\nab=cd\r\noverflow=1\r\n");
+  memset(guarded, '#', sizeof guarded);
+  EXPECT_EQ(GetPrivateProfileSectionA("s", guarded, 16, "Game.ini"), 14u);
+  EXPECT_EQ(list(guarded, 16), "abcd=efg|ab=cd||");
+  EXPECT_EQ(std::string(guarded + 16, 16), std::string(16, '#'));
+  write(kSample);
 
   n = GetPrivateProfileSectionA("Missing", buffer, sizeof buffer, "Game.ini");
   EXPECT_EQ(n, 0u);
