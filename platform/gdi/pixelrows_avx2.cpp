@@ -1,4 +1,10 @@
 // The AVX2 forms of the row kernels; only called where the processor has AVX2.
+// Every header is read before the target pragma, so that only this file's own kernels are
+// compiled for AVX2 and no inline function the linker may pick for other files is.
+#include "pf/pixelrows.h"
+
+#include <immintrin.h>
+
 #pragma GCC target("avx2")
 
 #include "rowkernels.h"
