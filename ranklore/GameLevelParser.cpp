@@ -1,5 +1,6 @@
 #include "GameLevelParser.h"
 
+#include "GbkText.h"
 #include "PlainName.h"
 #include "TQService.h"
 
@@ -29,22 +30,10 @@ const tagDefaultLevel g_DefaultLevel[] = {
 constexpr char kLevelSection[] = "LevelDescribe";
 constexpr size_t kLevelNameBytes = LEVEL_NAME_LEN - 1;
 
-// The length of at most cbMaxLength bytes of a GBK text that ends on a character boundary.
-size_t CharBoundaryLength(LPCSTR pszText, size_t cbLength, size_t cbMaxLength) {
-  size_t cbUsed = 0;
-  while (cbUsed < cbLength && cbUsed < cbMaxLength) {
-    BYTE cbByte = static_cast<BYTE>(pszText[cbUsed]);
-    size_t cbChar = (cbByte >= 0x81 && cbByte <= 0xFE && cbUsed + 1 < cbLength) ? 2 : 1;
-    if (cbUsed + cbChar > cbMaxLength) break;
-    cbUsed += cbChar;
-  }
-  return cbUsed;
-}
-
 // Copies the first cbNameLength bytes of a name (at most 15), ending on a character boundary of
 // the whole text, which may go on after them.
 void CopyLevelName(char szTarget[LEVEL_NAME_LEN], LPCSTR pszName, size_t cbNameLength) {
-  size_t cbLength = CharBoundaryLength(pszName, strnlen(pszName, LEVEL_NAME_LEN),
+  size_t cbLength = GbkBoundaryLength(pszName, strnlen(pszName, LEVEL_NAME_LEN),
                                        cbNameLength < kLevelNameBytes ? cbNameLength : kLevelNameBytes);
   std::memcpy(szTarget, pszName, cbLength);
   std::memset(szTarget + cbLength, 0, LEVEL_NAME_LEN - cbLength);
