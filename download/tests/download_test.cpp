@@ -3,6 +3,7 @@
 #include "Wirecore.h"
 
 #include "ScriptServer.h"
+#include "pump_until.h"
 
 #include <gtest/gtest.h>
 
@@ -14,20 +15,7 @@
 
 namespace {
 
-// Dispatches the thread's messages until the condition holds; false when it never does.
-bool PumpUntil(const std::function<bool()>& condition) {
-  for (int nRound = 0; nRound < 400; ++nRound) {
-    MSG Message;
-    while (PeekMessage(&Message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&Message);
-      DispatchMessage(&Message);
-      if (condition()) return true;
-    }
-    if (condition()) return true;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-  }
-  return condition();
-}
+using tq::PumpUntil;
 
 // Writes down every event of a download, in order.
 class CRecordingSink : public IDownLoadSink {
