@@ -35,7 +35,7 @@ inline bool IsRelativePathInside(const char* path) {
   size_t partStart = 0;
   for (size_t i = 0; i <= length; ++i) {
     const unsigned char c = static_cast<unsigned char>(path[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < length) {
+    if (IsDBCSLeadByte(c) && i + 1 < length) {
       ++i;
       continue;
     }
