@@ -200,7 +200,7 @@ std::map<std::string, std::string> ReadLevelSection(LPCSTR pszFilePath) {
     std::string_view Value = nEquals == std::string_view::npos ? std::string_view() : TrimBlanks(Entry.substr(nEquals + 1));
     if (Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') && Value.back() == Value.front())
       Value = Value.substr(1, Value.size() - 2);
-    Value = Value.substr(0, CharBoundaryLength(Value.data(), Value.size(), kLevelValueBytes));
+    Value = Value.substr(0, GbkBoundaryLength(Value.data(), Value.size(), kLevelValueBytes));
     Entries.emplace(LowerAscii(TrimBlanks(Entry.substr(0, nEquals))), std::string(Value));
   }
   return Entries;
@@ -302,8 +302,8 @@ float CGameLevelName::GetLevelUpRatio(DWORD dwExperience) {
 // A level as the logon server sent it, its name ended inside its field.
 void CGameLevelName::InsertGameLevel(const tagUserLevel& UserLevel) {
   tagUserLevel Stored = UserLevel;
-  size_t cbLength = CharBoundaryLength(UserLevel.szLevelName, strnlen(UserLevel.szLevelName, sizeof(Stored.szLevelName)),
-                                       sizeof(Stored.szLevelName) - 1);
+  size_t cbLength = GbkBoundaryLength(UserLevel.szLevelName, strnlen(UserLevel.szLevelName, sizeof(Stored.szLevelName)),
+                                      sizeof(Stored.szLevelName) - 1);
   std::memset(Stored.szLevelName + cbLength, 0, sizeof(Stored.szLevelName) - cbLength);
   m_UserLevelArray.Add(Stored);
 }
