@@ -1,6 +1,7 @@
 // Game-link packets per second between two processes, beside a raw cross-process SendMessage
 // of WM_COPYDATA with the same bytes, measured in the same run. The peer is this program again,
 // started with "/LinkPeer /Transmittal:<link window>".
+#include "BorrowedSink.h"
 #include "ComponentHelper.h"
 #include "ICrosslink.h"
 #include "TQCommandLine.h"
@@ -46,14 +47,8 @@ void PumpPending() {
 }
 
 // Counts what reaches either end's sink and remembers the peer's announcement.
-class CCountingSink : public ICrosslinkSink {
+class CCountingSink : public CBorrowedSink<ICrosslinkSink, IID_ICrosslinkSink, VER_ICrosslinkSink> {
  public:
-  void Release() override {}
-  void* QueryInterface(const GUID& Guid, DWORD dwQueryVer) override {
-    QUERYINTERFACE(ICrosslinkSink, Guid, dwQueryVer);
-    QUERYINTERFACE_IUNKNOWNEX(ICrosslinkSink, Guid, dwQueryVer);
-    return nullptr;
-  }
   bool OnEventProcessData(WORD wMainCmdID, WORD wSubCmdID, void* pData, WORD wDataSize, HWND hWndSend) override {
     if (wSubCmdID == SUB_PEER_READY && wDataSize == sizeof(tagPeerReady)) std::memcpy(&m_PeerReady, pData, wDataSize);
     if (wSubCmdID == SUB_PACKET) m_nPackets++;

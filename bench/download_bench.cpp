@@ -1,5 +1,6 @@
 // Download throughput from a loopback server: the downloader beside libcurl fetching the same
 // file in the same process (the floor), medians of three runs and their ratio.
+#include "BorrowedSink.h"
 #include "DownLoad.h"
 
 #include "ScriptServer.h"
@@ -38,14 +39,8 @@ script::Server& FileServer() {
 
 std::string FileUrl() { return "http://127.0.0.1:" + std::to_string(FileServer().Port()) + "/file.bin"; }
 
-class CCountingSink : public IDownLoadSink {
+class CCountingSink : public CBorrowedSink<IDownLoadSink, IID_IDownLoadSink, VER_IDownLoadSink> {
  public:
-  VOID Release() override {}
-  VOID* QueryInterface(const GUID& Guid, DWORD dwQueryVer) override {
-    QUERYINTERFACE(IDownLoadSink, Guid, dwQueryVer);
-    QUERYINTERFACE_IUNKNOWNEX(IDownLoadSink, Guid, dwQueryVer);
-    return nullptr;
-  }
   bool OnDownLoadError(enDownLoadError) override {
     m_bEnded = true;
     m_bFailed = true;

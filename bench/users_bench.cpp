@@ -1,6 +1,7 @@
 // The plaza user manager of a room with 2 000 and with 20 000 users: insert, search by user ID,
 // status update and delete, per operation, beside the floor: a hash map of records that carry
 // the same user record and custom face the items carry.
+#include "BorrowedSink.h"
 #include "UserManager.h"
 
 #include "floors.h"
@@ -18,14 +19,8 @@ namespace {
 constexpr int kUsers = 20000;  // the most a run holds
 
 // A room answers every event; this one only counts them.
-class CountingSink : public IUserManagerSink {
+class CountingSink : public CBorrowedSink<IUserManagerSink, IID_IUserManagerSink, VER_IUserManagerSink> {
  public:
-  void Release() override {}
-  void* QueryInterface(const GUID& Guid, DWORD dwQueryVer) override {
-    QUERYINTERFACE(IUserManagerSink, Guid, dwQueryVer);
-    QUERYINTERFACE_IUNKNOWNEX(IUserManagerSink, Guid, dwQueryVer);
-    return nullptr;
-  }
   void OnUserItemActive(IClientUserItem*) override { ++m_nEvents; }
   void OnUserItemDelete(IClientUserItem*) override { ++m_nEvents; }
   void OnUserFaceUpdate(IClientUserItem*) override { ++m_nEvents; }

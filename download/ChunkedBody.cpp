@@ -1,15 +1,6 @@
 #include "ChunkedBody.h"
 
-namespace {
-
-int HexValue(BYTE cbByte) {
-  if (cbByte >= '0' && cbByte <= '9') return cbByte - '0';
-  if (cbByte >= 'a' && cbByte <= 'f') return cbByte - 'a' + 10;
-  if (cbByte >= 'A' && cbByte <= 'F') return cbByte - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
+#include "HexDigit.h"
 
 void CChunkedBody::Reset() {
   m_State = State_Size;
@@ -21,7 +12,7 @@ void CChunkedBody::Reset() {
 bool CChunkedBody::StepFrame(BYTE cbByte) {
   switch (m_State) {
     case State_Size: {
-      int nDigit = HexValue(cbByte);
+      int nDigit = HexDigitValue(static_cast<char>(cbByte));
       if (nDigit >= 0) {
         if (m_dwChunkLeft > 0x0FFFFFFF) return false;  // more than a DWORD
         m_dwChunkLeft = m_dwChunkLeft << 4 | static_cast<DWORD>(nDigit);

@@ -1,5 +1,7 @@
 #include "WEBSocket.h"
 
+#include "HostAddress.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,12 +17,8 @@ constexpr long kSocketEvents = FD_READ | FD_WRITE | FD_CONNECT | FD_CLOSE;
 
 // The address of a dotted address or, failing that, the first address of the name.
 bool ResolveAddress(LPCSTR pszServer, DWORD& dwServerAddr) {
-  dwServerAddr = inet_addr(pszServer);
-  if (dwServerAddr != INADDR_NONE) return true;
-  hostent* pHost = gethostbyname(pszServer);
-  if (pHost == nullptr || pHost->h_addrtype != AF_INET || pHost->h_addr_list[0] == nullptr) return false;
-  std::memcpy(&dwServerAddr, pHost->h_addr_list[0], sizeof(dwServerAddr));
-  return true;
+  dwServerAddr = ResolveIPv4Address(pszServer);
+  return dwServerAddr != INADDR_NONE;
 }
 
 const char* FindBytes(const char* pszData, size_t cbData, const char* pszWord) {

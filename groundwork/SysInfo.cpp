@@ -1,8 +1,8 @@
 #include "SysInfo.h"
 
+#include "HexDigit.h"
 #include "TQEncrypt.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <utility>
@@ -20,12 +20,6 @@ constexpr DWORD kDescriptorBufferSize = 10000;
 
 bool IsPrintable(char ch) { return ch >= 32 && ch <= 126; }
 bool IsBlank(char ch) { return ch == ' ' || (ch >= '\t' && ch <= '\r'); }
-
-int HexValue(char ch) {
-  if (ch >= '0' && ch <= '9') return ch - '0';
-  if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-  return -1;
-}
 
 constexpr char kDriveFormat[] = "\\\\.\\PhysicalDrive%d";
 constexpr char kScsiPortFormat[] = "\\\\.\\Scsi%d:";
@@ -60,8 +54,7 @@ bool DecodeHexText(const char* text, std::vector<char>& out) {
   int digits = 0;
   int value = 0;
   for (; *text != '\0'; ++text) {
-    char ch = IsBlank(*text) ? '0' : static_cast<char>(std::tolower(static_cast<unsigned char>(*text)));
-    int nibble = HexValue(ch);
+    int nibble = HexDigitValue(IsBlank(*text) ? '0' : *text);
     if (nibble < 0) return false;
     value = (value << 4) | nibble;
     if (++digits == 2) {

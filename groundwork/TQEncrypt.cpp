@@ -1,5 +1,6 @@
 #include "TQEncrypt.h"
 
+#include "HexDigit.h"
 #include "UrlCoding.h"
 
 #include <array>
@@ -22,12 +23,8 @@ WORD RandomWord() {
 bool ReadHexWord(const char* digits, WORD& value) {
   value = 0;
   for (int i = 0; i < 4; ++i) {
-    char ch = digits[i];
-    int nibble;
-    if (ch >= '0' && ch <= '9') nibble = ch - '0';
-    else if (ch >= 'A' && ch <= 'F') nibble = ch - 'A' + 10;
-    else if (ch >= 'a' && ch <= 'f') nibble = ch - 'a' + 10;
-    else return false;
+    int nibble = HexDigitValue(digits[i]);
+    if (nibble < 0) return false;
     value = static_cast<WORD>((value << 4) | nibble);
   }
   return true;

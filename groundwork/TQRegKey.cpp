@@ -2,6 +2,8 @@
 
 #include "TQEncrypt.h"
 
+#include "ModulePath.h"
+
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -14,20 +16,12 @@ constexpr DWORD kKeyNameLimit = 256;
 constexpr DWORD kScrambledLimit = 513;
 
 // The application's name: its program's file name without the extension.
-void ApplicationName(char (&name)[64]) {
-  char path[MAX_PATH] = "";
-  GetModuleFileNameA(nullptr, path, sizeof(path));
-  const char* start = path;
-  for (const char* p = path; *p; p = CharNextA(p)) {
-    if (*p == '\\') start = p + 1;
-  }
-  lstrcpynA(name, start, sizeof(name));
-  char* dot = std::strrchr(name, '.');
-  if (dot) *dot = '\0';
-}
+void ApplicationName(char (&name)[64]) { lstrcpynA(name, GetModuleTitle().c_str(), sizeof(name)); }
 
 char HexDigit(unsigned value) { return "0123456789ABCDEF"[value & 0x0F]; }
 
+// Upper-case only, not HexDigitValue: HexText writes upper-case digits, and a value in any other
+// form was not written by it.
 int HexValue(char ch) {
   if (ch >= '0' && ch <= '9') return ch - '0';
   if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;

@@ -3,6 +3,8 @@
 #include "SysInfo.h"
 #include "TQEncrypt.h"
 
+#include "Calendar.h"
+#include "ModulePath.h"
 #include "PlainName.h"
 
 #include <nb30.h>
@@ -69,15 +71,9 @@ void ReadRequestKey(char (&key)[16]) {
 
 bool CTQService::GetWorkDirectory(char szWorkDirectory[], WORD wBufferCount) {
   if (wBufferCount == 0) return true;
-  char path[MAX_PATH] = "";
-  GetModuleFileNameA(nullptr, path, sizeof(path));
-  // Cut at the last separator, stepping over double-byte characters whose trail byte is 0x5C.
-  char* lastSeparator = nullptr;
-  for (char* p = path; *p; p = CharNextA(p)) {
-    if (*p == '\\') lastSeparator = p;
-  }
-  if (lastSeparator) *lastSeparator = '\0';
-  lstrcpynA(szWorkDirectory, path, wBufferCount);
+  std::string folder = GetModulePath().strFolder;
+  if (!folder.empty()) folder.pop_back();  // the final separator
+  lstrcpynA(szWorkDirectory, folder.c_str(), wBufferCount);
   return true;
 }
 
@@ -172,14 +168,7 @@ void CTQService::FormatAnalyze(LPCSTR pszFormat, int nArray[], int nArraySize) {
 void CTQService::GetWebRequestKey(char szDigest[33], LONG& lRequestTime, LPCSTR pszAccounts) {
   SYSTEMTIME now = {};
   GetLocalTime(&now);
-  std::tm calendar = {};
-  calendar.tm_year = now.wYear - 1900;
-  calendar.tm_mon = now.wMonth - 1;
-  calendar.tm_mday = now.wDay;
-  calendar.tm_hour = now.wHour;
-  calendar.tm_min = now.wMinute;
-  calendar.tm_sec = now.wSecond;
-  calendar.tm_isdst = 0;
+  std::tm calendar = CalendarOf(now);
   lRequestTime = static_cast<LONG>(std::mktime(&calendar));
 
   char key[16] = "";

@@ -1,5 +1,7 @@
 #include "UrlCoding.h"
 
+#include "HexDigit.h"
+
 #include <cctype>
 #include <cwchar>
 #include <vector>
@@ -185,10 +187,8 @@ int UrlCoding::UnicodeToUTF_8(char* pOut, WCHAR wUnit) {
 }
 
 BYTE UrlCoding::CharToInt(char ch) {
-  if (ch >= '0' && ch <= '9') return static_cast<BYTE>(ch - '0');
-  if (ch >= 'a' && ch <= 'f') return static_cast<BYTE>(ch - 'a' + 10);
-  if (ch >= 'A' && ch <= 'F') return static_cast<BYTE>(ch - 'A' + 10);
-  return 255;
+  const int nValue = HexDigitValue(ch);
+  return nValue < 0 ? 255 : static_cast<BYTE>(nValue);
 }
 
 char UrlCoding::StrToBin(const char* pszTwoDigits) {

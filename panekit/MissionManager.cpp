@@ -1,6 +1,7 @@
 #include "MissionManager.h"
 
 #include "GlobalServer.h"
+#include "HostAddress.h"
 #include "ParameterGlobal.h"
 #include "TQService.h"
 
@@ -24,14 +25,6 @@ void ReadFallbackServer(char (&szServer)[32]) {
   std::snprintf(szPath, sizeof(szPath), "%s\\%s", szDirectory, "ServerInfo.ini");
   GetPrivateProfileStringA(MISSION_FALLBACK_SECTION, MISSION_FALLBACK_KEY, MISSION_FALLBACK_DEFAULT, szServer,
                            sizeof(szServer), szPath);
-}
-
-// The first IPv4 address of a host name, INADDR_NONE when it does not resolve.
-DWORD LookUpHost(LPCSTR pszName) {
-  if (pszName[0] == 0) return INADDR_NONE;
-  hostent* pHost = gethostbyname(pszName);
-  if (pHost == nullptr || pHost->h_addr_list[0] == nullptr) return INADDR_NONE;
-  return reinterpret_cast<in_addr*>(pHost->h_addr_list[0])->s_addr;
 }
 
 }  // namespace
@@ -113,7 +106,7 @@ bool CMissionSocket::GetServerInfo() {
   tagServerItem ServerItem = {};
   bool bFound = CGlobalServer().GetServerItemInfo(m_szCurrentServer, ServerItem);
   if (bFound && m_cbSwitchIndex == 1) {
-    m_dwServerAddr = LookUpHost(ServerItem.szServerDomain);
+    m_dwServerAddr = ResolveIPv4Address(ServerItem.szServerDomain);
     if (m_dwServerAddr == INADDR_NONE) m_dwServerAddr = ServerItem.dwServerAddr;
   } else if (bFound) {
     m_dwServerAddr = ServerItem.dwServerAddr;
@@ -121,7 +114,7 @@ bool CMissionSocket::GetServerInfo() {
   }
   if (m_dwServerAddr == INADDR_NONE) {
     m_dwServerAddr = inet_addr(m_szCurrentServer);
-    if (m_dwServerAddr == INADDR_NONE) m_dwServerAddr = LookUpHost(m_szCurrentServer);
+    if (m_dwServerAddr == INADDR_NONE) m_dwServerAddr = ResolveIPv4Address(m_szCurrentServer);
     if (m_dwServerAddr == INADDR_NONE) return false;
   }
   m_wCurrentPort = ServerItem.wServerPort;

@@ -1,5 +1,6 @@
 #include "GameLevelParser.h"
 
+#include "GbkText.h"
 #include "PlainName.h"
 #include "TQService.h"
 
@@ -29,22 +30,10 @@ const tagDefaultLevel g_DefaultLevel[] = {
 constexpr char kLevelSection[] = "LevelDescribe";
 constexpr size_t kLevelNameBytes = LEVEL_NAME_LEN - 1;
 
-// The length of at most cbMaxLength bytes of a GBK text that ends on a character boundary.
-size_t CharBoundaryLength(LPCSTR pszText, size_t cbLength, size_t cbMaxLength) {
-  size_t cbUsed = 0;
-  while (cbUsed < cbLength && cbUsed < cbMaxLength) {
-    BYTE cbByte = static_cast<BYTE>(pszText[cbUsed]);
-    size_t cbChar = (cbByte >= 0x81 && cbByte <= 0xFE && cbUsed + 1 < cbLength) ? 2 : 1;
-    if (cbUsed + cbChar > cbMaxLength) break;
-    cbUsed += cbChar;
-  }
-  return cbUsed;
-}
-
 // Copies the first cbNameLength bytes of a name (at most 15), ending on a character boundary of
 // the whole text, which may go on after them.
 void CopyLevelName(char szTarget[LEVEL_NAME_LEN], LPCSTR pszName, size_t cbNameLength) {
-  size_t cbLength = CharBoundaryLength(pszName, strnlen(pszName, LEVEL_NAME_LEN),
+  size_t cbLength = GbkBoundaryLength(pszName, strnlen(pszName, LEVEL_NAME_LEN),
                                        cbNameLength < kLevelNameBytes ? cbNameLength : kLevelNameBytes);
   std::memcpy(szTarget, pszName, cbLength);
   std::memset(szTarget + cbLength, 0, LEVEL_NAME_LEN - cbLength);
@@ -211,7 +200,7 @@ std::map<std::string, std::string> ReadLevelSection(LPCSTR pszFilePath) {
     std::string_view Value = nEquals == std::string_view::npos ? std::string_view() : TrimBlanks(Entry.substr(nEquals + 1));
     if (Value.size() >= 2 && (Value.front() == '"' || Value.front() == '\'') && Value.back() == Value.front())
       Value = Value.substr(1, Value.size() - 2);
-    Value = Value.substr(0, CharBoundaryLength(Value.data(), Value.size(), kLevelValueBytes));
+    Value = Value.substr(0, GbkBoundaryLength(Value.data(), Value.size(), kLevelValueBytes));
     Entries.emplace(LowerAscii(TrimBlanks(Entry.substr(0, nEquals))), std::string(Value));
   }
   return Entries;
@@ -313,8 +302,8 @@ float CGameLevelName::GetLevelUpRatio(DWORD dwExperience) {
 // A level as the logon server sent it, its name ended inside its field.
 void CGameLevelName::InsertGameLevel(const tagUserLevel& UserLevel) {
   tagUserLevel Stored = UserLevel;
-  size_t cbLength = CharBoundaryLength(UserLevel.szLevelName, strnlen(UserLevel.szLevelName, sizeof(Stored.szLevelName)),
-                                       sizeof(Stored.szLevelName) - 1);
+  size_t cbLength = GbkBoundaryLength(UserLevel.szLevelName, strnlen(UserLevel.szLevelName, sizeof(Stored.szLevelName)),
+                                      sizeof(Stored.szLevelName) - 1);
   std::memset(Stored.szLevelName + cbLength, 0, sizeof(Stored.szLevelName) - cbLength);
   m_UserLevelArray.Add(Stored);
 }

@@ -2,6 +2,7 @@
 // factory and asks it for one interface at one version. The record owns the object it holds.
 #pragma once
 
+#include "GbkText.h"
 #include "UnknownEx.h"
 
 #include <cstdarg>
@@ -29,15 +30,7 @@ inline void FormatComponentText(char* pszText, size_t cchText, const char* pszFo
     return;
   }
   size_t cchUsed = static_cast<size_t>(nWritten) < cchText ? static_cast<size_t>(nWritten) : cchText - 1;
-  size_t i = 0;
-  while (i < cchUsed) {
-    bool bLeadByte = static_cast<BYTE>(pszText[i]) >= 0x81 && static_cast<BYTE>(pszText[i]) <= 0xFE;
-    if (bLeadByte && i + 1 >= cchUsed) {
-      pszText[i] = 0;
-      return;
-    }
-    i += bLeadByte ? 2 : 1;
-  }
+  pszText[GbkBoundaryLength(pszText, static_cast<size_t>(nWritten), cchUsed)] = 0;
 }
 
 template <class IModuleInterface>

@@ -4,6 +4,8 @@
 // Header-only, so that libraries which do not link the global helpers check names the same way.
 #pragma once
 
+#include <windows.h>
+
 #include <cstddef>
 #include <cstring>
 
@@ -14,7 +16,7 @@ inline bool IsPlainFileName(const char* name, size_t length) {
     if (name[i] == '.' && name[i + 1] == '.') return false;
   for (size_t i = 0; i < length; ++i) {
     unsigned char c = static_cast<unsigned char>(name[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < length) {
+    if (IsDBCSLeadByte(c) && i + 1 < length) {
       ++i;
       continue;
     }
@@ -33,7 +35,7 @@ inline bool IsRelativePathInside(const char* path) {
   size_t partStart = 0;
   for (size_t i = 0; i <= length; ++i) {
     const unsigned char c = static_cast<unsigned char>(path[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < length) {
+    if (IsDBCSLeadByte(c) && i + 1 < length) {
       ++i;
       continue;
     }

@@ -1,5 +1,6 @@
 #include "LinkLobby.h"
 
+#include "BorrowedSink.h"
 #include "ComponentHelper.h"
 #include "ICrosslink.h"
 
@@ -53,7 +54,8 @@ std::string ProgramBeside(const char* pszName) {
 
 long long HandleValue(HWND hWnd) { return static_cast<long long>(reinterpret_cast<LONG_PTR>(hWnd)); }
 
-class CLobbySide : public ICrosslinkSink {
+// Lives on the stack of RunLobbySide; the link only borrows it.
+class CLobbySide : public CBorrowedSink<ICrosslinkSink, IID_ICrosslinkSink, VER_ICrosslinkSink> {
  public:
   explicit CLobbySide(tagLobbyRunResult& Result) : m_Result(Result) {}
   ~CLobbySide() {
@@ -63,14 +65,6 @@ class CLobbySide : public ICrosslinkSink {
       CloseHandle(m_ProcessInfo.hProcess);
     }
     if (m_hWndProbe != nullptr) DestroyWindow(m_hWndProbe);
-  }
-
-  // Lives on the stack of RunLobbySide; the link only borrows it.
-  void Release() override {}
-  void* QueryInterface(const GUID& Guid, DWORD dwQueryVer) override {
-    QUERYINTERFACE(ICrosslinkSink, Guid, dwQueryVer);
-    QUERYINTERFACE_IUNKNOWNEX(ICrosslinkSink, Guid, dwQueryVer);
-    return nullptr;
   }
 
   bool OnEventProcessData(WORD wMainCmdID, WORD wSubCmdID, void* pData, WORD wDataSize, HWND hWndSend) override {

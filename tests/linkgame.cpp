@@ -3,6 +3,7 @@
 // LinkScript.h and reports what it saw. With "/Stranger" it only sends one foreign command, with
 // "/Claim:<window>" too it sends it as a raw packet naming that window as its sender. With
 // "/Unnamed:<lobby link window>" it is a child of the lobby that was not started for that link.
+#include "BorrowedSink.h"
 #include "ComponentHelper.h"
 #include "ICrosslink.h"
 #include "LinkScript.h"
@@ -67,17 +68,10 @@ DWORD RunStranger(HWND hWndLobby) {
   return dwExitCode;
 }
 
-class CGameSide : public ICrosslinkSink {
+// Lives on the stack of main; the link only borrows it.
+class CGameSide : public CBorrowedSink<ICrosslinkSink, IID_ICrosslinkSink, VER_ICrosslinkSink> {
  public:
   explicit CGameSide(HWND hWndLobby) : m_hWndLobby(hWndLobby) {}
-
-  // Lives on the stack of main; the link only borrows it.
-  void Release() override {}
-  void* QueryInterface(const GUID& Guid, DWORD dwQueryVer) override {
-    QUERYINTERFACE(ICrosslinkSink, Guid, dwQueryVer);
-    QUERYINTERFACE_IUNKNOWNEX(ICrosslinkSink, Guid, dwQueryVer);
-    return nullptr;
-  }
 
   bool OnEventProcessData(WORD wMainCmdID, WORD wSubCmdID, void* pData, WORD wDataSize, HWND hWndSend) override {
     if (wMainCmdID != MDM_SCRIPT) return false;

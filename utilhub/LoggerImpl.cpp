@@ -193,7 +193,7 @@ std::string LoggerImpl::CleanLogName(const std::string& name) const {
   // "..\x" is the file ".._x" inside it. A GBK trail byte 0x5C is no separator.
   for (size_t i = 0; i < clean.size(); ++i) {
     const unsigned char c = static_cast<unsigned char>(clean[i]);
-    if (c >= 0x81 && c <= 0xFE && i + 1 < clean.size())
+    if (IsDBCSLeadByte(c) && i + 1 < clean.size())
       ++i;
     else if (c == '\\' || c == '/')
       clean[i] = '_';

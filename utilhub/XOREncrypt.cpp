@@ -1,5 +1,7 @@
 #include "XOREncrypt.h"
 
+#include "HexDigit.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,17 +16,10 @@ BYTE RandomByte() { return static_cast<BYTE>(rand() % 255); }
 
 size_t Positions(size_t length) { return (length + kKeyLength - 1) / kKeyLength * kKeyLength; }
 
-int HexValue(char digit) {
-  if (digit >= '0' && digit <= '9') return digit - '0';
-  if (digit >= 'a' && digit <= 'f') return digit - 'a' + 10;
-  if (digit >= 'A' && digit <= 'F') return digit - 'A' + 10;
-  return -1;
-}
-
 // The byte written by two hexadecimal digits, or -1.
 int HexByte(const char* digits) {
-  int high = HexValue(digits[0]);
-  int low = HexValue(digits[1]);
+  int high = HexDigitValue(digits[0]);
+  int low = HexDigitValue(digits[1]);
   return high < 0 || low < 0 ? -1 : high * 16 + low;
 }
 

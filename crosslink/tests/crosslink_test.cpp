@@ -1,4 +1,5 @@
 // Two link windows in one process, bound by name, and raw windows that send or record packets.
+#include "BorrowedSink.h"
 #include "ComponentHelper.h"
 #include "ICrosslink.h"
 
@@ -22,14 +23,8 @@ struct tagDelivery {
 };
 
 // Records what reaches it, with the moment it came.
-class CRecordingSink : public ICrosslinkSink {
+class CRecordingSink : public CBorrowedSink<ICrosslinkSink, IID_ICrosslinkSink, VER_ICrosslinkSink> {
  public:
-  void Release() override {}
-  void* QueryInterface(const GUID& Guid, DWORD dwQueryVer) override {
-    QUERYINTERFACE(ICrosslinkSink, Guid, dwQueryVer);
-    QUERYINTERFACE_IUNKNOWNEX(ICrosslinkSink, Guid, dwQueryVer);
-    return nullptr;
-  }
   bool OnEventProcessData(WORD wMainCmdID, WORD wSubCmdID, void* pData, WORD wDataSize, HWND hWndSend) override {
     m_Deliveries.push_back({wMainCmdID, wSubCmdID, std::string(static_cast<char*>(pData), wDataSize), hWndSend,
                             m_bInsideSend, m_nReplays});

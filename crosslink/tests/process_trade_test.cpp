@@ -2,6 +2,8 @@
 // WM_COPYDATA to the receiver.
 #include "ProcessTrade.h"
 
+#include "BorrowedSink.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,14 +19,8 @@ struct tagTrade {
   HWND hWndSend;
 };
 
-class CTradeSink : public IProcessTradeSink {
+class CTradeSink : public CBorrowedSink<IProcessTradeSink, IID_IProcessTradeSink, VER_IProcessTradeSink> {
  public:
-  void Release() override {}
-  void* QueryInterface(const GUID& Guid, DWORD dwQueryVer) override {
-    QUERYINTERFACE(IProcessTradeSink, Guid, dwQueryVer);
-    QUERYINTERFACE_IUNKNOWNEX(IProcessTradeSink, Guid, dwQueryVer);
-    return nullptr;
-  }
   bool OnProcessCommand(WORD wMainCmdID, WORD wSubCmdID, void* pData, WORD wDataSize, HWND hWndSend) override {
     m_Trades.push_back({true, wMainCmdID, wSubCmdID, std::string(static_cast<char*>(pData), wDataSize), hWndSend});
     return true;

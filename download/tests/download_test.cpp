@@ -2,7 +2,9 @@
 // The lobby's frame and rooms include both: their socket constants must not collide.
 #include "Wirecore.h"
 
+#include "BorrowedSink.h"
 #include "ScriptServer.h"
+#include "pump_until.h"
 
 #include <gtest/gtest.h>
 
@@ -14,32 +16,12 @@
 
 namespace {
 
-// Dispatches the thread's messages until the condition holds; false when it never does.
-bool PumpUntil(const std::function<bool()>& condition) {
-  for (int nRound = 0; nRound < 400; ++nRound) {
-    MSG Message;
-    while (PeekMessage(&Message, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&Message);
-      DispatchMessage(&Message);
-      if (condition()) return true;
-    }
-    if (condition()) return true;
-    MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
-  }
-  return condition();
-}
+using tq::PumpUntil;
 
 // Writes down every event of a download, in order.
-class CRecordingSink : public IDownLoadSink {
+class CRecordingSink : public CBorrowedSink<IDownLoadSink, IID_IDownLoadSink, VER_IDownLoadSink> {
  public:
   explicit CRecordingSink(CDownLoad& DownLoad) : m_DownLoad(DownLoad) {}
-
-  VOID Release() override {}
-  VOID* QueryInterface(const GUID& Guid, DWORD dwQueryVer) override {
-    QUERYINTERFACE(IDownLoadSink, Guid, dwQueryVer);
-    QUERYINTERFACE_IUNKNOWNEX(IDownLoadSink, Guid, dwQueryVer);
-    return nullptr;
-  }
 
   bool OnDownLoadError(enDownLoadError DownLoadError) override {
     m_Events.push_back("error " + std::to_string(DownLoadError));
@@ -402,14 +384,8 @@ class CProbeSocket : public CWEBSocket {
   WORD HeadSize() const { return m_wHeadSize; }
 };
 
-class CSocketRecorder : public IWEBSocketSink {
+class CSocketRecorder : public CBorrowedSink<IWEBSocketSink, IID_IWEBSocketSink, VER_IWEBSocketSink> {
  public:
-  VOID Release() override {}
-  VOID* QueryInterface(const GUID& Guid, DWORD dwQueryVer) override {
-    QUERYINTERFACE(IWEBSocketSink, Guid, dwQueryVer);
-    QUERYINTERFACE_IUNKNOWNEX(IWEBSocketSink, Guid, dwQueryVer);
-    return nullptr;
-  }
   bool OnSocketLink(INT nErrorCode) override {
     m_nLinkError = nErrorCode;
     m_bLinked = true;

@@ -3,6 +3,7 @@
 // chunk decoder on their own, as any head up to the largest size would reach them. A redirect
 // to a full address would reach out of the machine, so every Location value is made a path on
 // the same server.
+#include "BorrowedSink.h"
 #include "ChunkedBody.h"
 #include "DownLoad.h"
 #include "HeadTranslate.h"
@@ -18,14 +19,8 @@ class CFuzzDownLoad : public CDownLoad {
   bool UseProxy(BYTE cbProxyType, const tagProxyServer& Proxy) { return m_WEBSocket.SetProxyServerInfo(cbProxyType, Proxy); }
 };
 
-class CEndSink : public IDownLoadSink {
+class CEndSink : public CBorrowedSink<IDownLoadSink, IID_IDownLoadSink, VER_IDownLoadSink> {
  public:
-  VOID Release() override {}
-  VOID* QueryInterface(const GUID& Guid, DWORD dwQueryVer) override {
-    QUERYINTERFACE(IDownLoadSink, Guid, dwQueryVer);
-    QUERYINTERFACE_IUNKNOWNEX(IDownLoadSink, Guid, dwQueryVer);
-    return nullptr;
-  }
   bool OnDownLoadError(enDownLoadError) override {
     m_bEnded = true;
     return true;

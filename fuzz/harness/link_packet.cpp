@@ -1,19 +1,14 @@
 // Link packets between the lobby and a game: WM_COPYDATA messages at the link window, as the
 // peer's link sends them, then the data packets the window queued for its sink.
+#include "BorrowedSink.h"
 #include "ComponentHelper.h"
 #include "ICrosslink.h"
 #include "fuzz_support.h"
 
 namespace {
 
-class CCountingSink : public ICrosslinkSink {
+class CCountingSink : public CBorrowedSink<ICrosslinkSink, IID_ICrosslinkSink, VER_ICrosslinkSink> {
  public:
-  void Release() override {}
-  void* QueryInterface(const GUID& Guid, DWORD dwQueryVer) override {
-    QUERYINTERFACE(ICrosslinkSink, Guid, dwQueryVer);
-    QUERYINTERFACE_IUNKNOWNEX(ICrosslinkSink, Guid, dwQueryVer);
-    return nullptr;
-  }
   bool OnEventProcessData(WORD, WORD, void* pData, WORD wDataSize, HWND) override {
     for (WORD i = 0; i < wDataSize; ++i) m_cbSeen ^= static_cast<const BYTE*>(pData)[i];
     return true;

@@ -1,6 +1,7 @@
 // Wirecore frames and proxy replies: the framed socket connected, directly or through each kind
 // of proxy, to a server on loopback that sends the input; and the proxy test of the settings
 // against the same server.
+#include "BorrowedSink.h"
 #include "ComponentHelper.h"
 #include "Wirecore.h"
 #include "fuzz_support.h"
@@ -12,14 +13,8 @@
 
 namespace {
 
-class CEndSink : public ITCPSocketSink {
+class CEndSink : public CBorrowedSink<ITCPSocketSink, IID_ITCPSocketSink, VER_ITCPSocketSink> {
  public:
-  void Release() override {}
-  void* QueryInterface(const GUID& Guid, DWORD dwQueryVer) override {
-    QUERYINTERFACE(ITCPSocketSink, Guid, dwQueryVer);
-    QUERYINTERFACE_IUNKNOWNEX(ITCPSocketSink, Guid, dwQueryVer);
-    return nullptr;
-  }
   bool OnEventTCPSocketLink(WORD, INT nErrorCode) override {
     if (nErrorCode != 0) m_bEnded = true;
     return true;

@@ -81,6 +81,17 @@ TEST(GetWorkDirectory, IsTheProgramFolderWithoutATrailingSeparator) {
   EXPECT_EQ(std::string(small), expected.substr(0, 4));
 }
 
+// 乗 (0x81 0x5C in GBK) ends the folder's name: its trail byte is no separator.
+TEST(GetWorkDirectory, FolderWhoseNameEndsInADoubleByteCharacterWithTrailByte5C) {
+  if (!tq::InOwnFolder()) return tq::RerunInOwnFolder("work\xE4\xB9\x97", "\xE4\xB9\x97service.exe");
+  char folder[MAX_PATH];
+  ASSERT_TRUE(CTQService::GetWorkDirectory(folder, sizeof(folder)));
+  const std::string text(folder);
+  const std::string end = "\\work\x81\x5C";
+  ASSERT_GE(text.size(), end.size());
+  EXPECT_EQ(text.substr(text.size() - end.size()), end);
+}
+
 TEST(GetGamePatchVersion, ReadsTheGamesVersionFile) {
   if (!tq::InOwnFolder()) return tq::RerunInOwnFolder();
   fs::path ruder = tq::ProgramFolder() / "res" / "RUDER";

@@ -1,3 +1,4 @@
+#include "BorrowedSink.h"
 #include "ComponentHelper.h"
 #include "LoggerImpl.h"
 #include "TQService.h"
@@ -66,14 +67,8 @@ std::vector<std::wstring> StorageNames() {
   return Names;
 }
 
-class RecordingCompanionSink : public IUserCompanionSink {
+class RecordingCompanionSink : public CBorrowedSink<IUserCompanionSink, IID_IUserCompanionSink, VER_IUserCompanionSink> {
  public:
-  void Release() override {}
-  void* QueryInterface(const GUID& Guid, DWORD dwQueryVer) override {
-    QUERYINTERFACE(IUserCompanionSink, Guid, dwQueryVer);
-    QUERYINTERFACE_IUNKNOWNEX(IUserCompanionSink, Guid, dwQueryVer);
-    return nullptr;
-  }
   bool OnCompanionInsert(tagCompanionInfo* pInfo) override {
     m_Events.push_back("insert " + std::to_string(pInfo->dwUserID) + " " + std::to_string(pInfo->cbCompanion));
     return true;

@@ -1,5 +1,6 @@
 // Command lines as the Microsoft C runtime splits and quotes them, and GetCommandLineA.
 #include "pf/commandline.h"
+#include "pf/text.h"
 
 #include "win/process.h"
 
@@ -9,12 +10,11 @@ namespace pf {
 namespace {
 
 bool isBlank(char c) { return c == ' ' || c == '\t'; }
-bool isLeadByte(char c) { return static_cast<unsigned char>(c) >= 0x81 && static_cast<unsigned char>(c) <= 0xFE; }
 
 // Appends the character at line[i] (two bytes for a double-byte character) and moves past it.
 void takeCharacter(std::string_view line, size_t& i, std::string& out) {
   out += line[i++];
-  if (isLeadByte(out.back()) && i < line.size()) out += line[i++];
+  if (isGbkLeadByte(static_cast<unsigned char>(out.back())) && i < line.size()) out += line[i++];
 }
 
 // The program name: quotes switch quoting on and off, backslashes are plain.

@@ -6,6 +6,9 @@
 //     if (!tq::InOwnFolder()) return tq::RerunInOwnFolder();
 //     ...
 //   }
+//
+// The folder is named after the test, and the copy after the program, unless names are given
+// (as they stand on disk, in UTF-8).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -23,15 +26,15 @@ namespace tq {
 
 inline bool InOwnFolder() { return std::getenv("TQ_OWN_FOLDER") != nullptr; }
 
-inline void RerunInOwnFolder() {
+inline void RerunInOwnFolder(const std::string& folderName = {}, const std::string& programName = {}) {
   namespace fs = std::filesystem;
   const char* home = std::getenv("TQ_TEST_HOME");
   ASSERT_NE(home, nullptr);
   const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
   std::string testName = std::string(test->test_suite_name()) + "." + test->name();
   fs::path program = fs::read_symlink("/proc/self/exe");
-  fs::path folder = fs::path(home) / "app" / testName;
-  fs::path copy = folder / program.filename();
+  fs::path folder = fs::path(home) / "app" / (folderName.empty() ? testName : folderName);
+  fs::path copy = folder / (programName.empty() ? program.filename() : fs::path(programName));
   fs::remove_all(folder);  // a repeated test starts from an empty folder again
   fs::create_directories(folder);
   fs::copy_file(program, copy);

@@ -1,5 +1,7 @@
 #include "UserManager.h"
 
+#include "BorrowedSink.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,14 +12,8 @@
 namespace {
 
 // Writes down every event with what the item and the handed-over values said at that moment.
-class RecordingSink : public IUserManagerSink {
+class RecordingSink : public CBorrowedSink<IUserManagerSink, IID_IUserManagerSink, VER_IUserManagerSink> {
  public:
-  void Release() override {}
-  void* QueryInterface(const GUID& Guid, DWORD dwQueryVer) override {
-    QUERYINTERFACE(IUserManagerSink, Guid, dwQueryVer);
-    QUERYINTERFACE_IUNKNOWNEX(IUserManagerSink, Guid, dwQueryVer);
-    return nullptr;
-  }
   void OnUserItemActive(IClientUserItem* pItem) override { Note("active", pItem); }
   void OnUserItemDelete(IClientUserItem* pItem) override { Note("delete", pItem); }
   void OnUserFaceUpdate(IClientUserItem* pItem) override { Note("face", pItem); }

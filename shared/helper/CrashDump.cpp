@@ -1,5 +1,7 @@
 #include "CrashDump.h"
 
+#include "ModulePath.h"
+
 #include <dbghelp.h>
 
 #include <cstdio>
@@ -24,14 +26,8 @@ char g_appName[MAX_PATH + 1] = {};
 
 // The executable's name without folder and extension: MFC's default application name.
 void ApplicationName(char (&name)[MAX_PATH + 1]) {
-  char path[MAX_PATH + 1] = {};
-  DWORD length = GetModuleFileNameA(nullptr, path, sizeof(path));
-  if (length == 0 || length >= sizeof(path)) path[0] = '\0';
-  const char* base = strrchr(path, '\\');
-  base = base ? base + 1 : path;
-  strncpy(name, base, MAX_PATH);
+  strncpy(name, GetModuleTitle().c_str(), MAX_PATH);
   name[MAX_PATH] = '\0';
-  if (char* dot = strrchr(name, '.')) *dot = '\0';
 }
 
 // Appends to a name of `size` bytes; false when it would not fit with its terminator.

@@ -1,5 +1,8 @@
 #include "GlobalHelper.h"
 
+#include "Calendar.h"
+#include "ModulePath.h"
+
 #include <cerrno>
 #include <climits>
 #include <cmath>
@@ -9,21 +12,9 @@
 
 namespace {
 
-tm LocalCalendar(const SYSTEMTIME& st) {
-  tm t{};
-  t.tm_year = st.wYear - 1900;
-  t.tm_mon = st.wMonth - 1;
-  t.tm_mday = st.wDay;
-  t.tm_hour = st.wHour;
-  t.tm_min = st.wMinute;
-  t.tm_sec = st.wSecond;
-  t.tm_isdst = 0;
-  return t;
-}
-
 double SecondsBetween(SYSTEMTIME a, SYSTEMTIME b) {
-  tm ta = LocalCalendar(a);
-  tm tb = LocalCalendar(b);
+  tm ta = CalendarOf(a);
+  tm tb = CalendarOf(b);
   return difftime(mktime(&ta), mktime(&tb));
 }
 
@@ -36,7 +27,6 @@ long LeadingNumber(const char* text) {
   return errno == ERANGE ? 0 : value;
 }
 
-bool IsLeadByte(BYTE c) { return c >= 0x81 && c <= 0xFE; }
 bool IsTrailByte(BYTE c) { return (c >= 0x40 && c <= 0x7E) || (c >= 0x80 && c <= 0xFE); }
 
 // Double-byte characters a name may not hold: full-width blanks and unassigned or symbol cells.
@@ -57,11 +47,9 @@ bool IsForbiddenInName(BYTE lead, BYTE trail) {
 
 // The executable's folder with its final backslash, or false.
 bool ModuleFolder(char (&folder)[MAX_PATH + 1]) {
-  DWORD length = GetModuleFileNameA(nullptr, folder, sizeof(folder));
-  if (length == 0 || length >= sizeof(folder)) return false;
-  char* slash = strrchr(folder, '\\');
-  if (!slash) return false;
-  slash[1] = '\0';
+  const std::string path = GetModulePath().strFolder;
+  if (path.empty()) return false;
+  snprintf(folder, sizeof(folder), "%s", path.c_str());
   return true;
 }
 
@@ -227,7 +215,7 @@ void ParseAmount(const CString& text, __int64& value) {
 bool IsValidGbkText(const char* text, bool allowNewlines) {
   if (!text) return false;
   for (const BYTE* p = reinterpret_cast<const BYTE*>(text); *p;) {
-    if (IsLeadByte(*p)) {
+    if (IsDBCSLeadByte(*p)) {
       if (!IsTrailByte(p[1])) return false;  // also a lead byte that ends the text
       p += 2;
       continue;
@@ -242,7 +230,7 @@ bool IsValidGbkText(const char* text, bool allowNewlines) {
 bool IsValidGbkName(const char* text) {
   if (!IsValidGbkText(text, true)) return false;
   for (const BYTE* p = reinterpret_cast<const BYTE*>(text); *p;) {
-    if (IsLeadByte(*p)) {
+    if (IsDBCSLeadByte(*p)) {
       if (IsForbiddenInName(p[0], p[1])) return false;
       p += 2;
     } else {

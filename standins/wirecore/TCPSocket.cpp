@@ -1,6 +1,6 @@
 #include "TCPSocket.h"
 
-#include "AddressLookup.h"
+#include "HostAddress.h"
 
 #include <algorithm>
 
@@ -77,7 +77,7 @@ void CTCPSocket::CloseSocket() {
 }
 
 BYTE CTCPSocket::Connect(LPCSTR pszServerIP, WORD wPort) {
-  return Connect(wirecore::ResolveAddress(pszServerIP), wPort);
+  return Connect(ResolveIPv4Address(pszServerIP), wPort);
 }
 
 BYTE CTCPSocket::Connect(DWORD dwServerIP, WORD wPort) {
@@ -87,7 +87,7 @@ BYTE CTCPSocket::Connect(DWORD dwServerIP, WORD wPort) {
   WORD wPeerPort = wPort;
   m_pHandshake.reset();
   if (m_cbProxyType != PROXY_NONE) {
-    dwPeerIP = wirecore::ResolveAddress(m_ProxyServer.szProxyServer);
+    dwPeerIP = ResolveIPv4Address(m_ProxyServer.szProxyServer);
     wPeerPort = m_ProxyServer.wProxyPort;
     if (dwPeerIP == INADDR_NONE) return CONNECT_RESULT_NO_ADDRESS;
     m_pHandshake = std::make_unique<wirecore::ProxyHandshake>(m_cbProxyType, m_ProxyServer, dwServerIP, wPort);

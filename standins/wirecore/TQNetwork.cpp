@@ -1,6 +1,6 @@
 #include "TQNetwork.h"
 
-#include "AddressLookup.h"
+#include "HostAddress.h"
 #include "ProxyHandshake.h"
 
 #include <winsock2.h>
@@ -102,14 +102,14 @@ void* CTQNetwork::QueryInterface(const GUID& Guid, DWORD dwQueryVer) {
 
 DWORD CTQNetwork::ConversionAddr(LPCSTR pszAddress) {
   WinsockSession session;
-  return wirecore::ResolveAddress(pszAddress);
+  return ResolveIPv4Address(pszAddress);
 }
 
 DWORD CTQNetwork::GetLocalNetworkIP() {
   WinsockSession session;
   char szHostName[256] = "";
   if (gethostname(szHostName, sizeof(szHostName)) != 0) return INADDR_NONE;
-  return wirecore::ResolveAddress(szHostName);
+  return ResolveIPv4Address(szHostName);
 }
 
 BYTE CTQNetwork::ProxyServerTesting(BYTE cbProxyType, const tagProxyServer& ProxyServer) {
@@ -119,7 +119,7 @@ BYTE CTQNetwork::ProxyServerTesting(BYTE cbProxyType, const tagProxyServer& Prox
   if (proxy.szProxyServer[0] == 0 || proxy.wProxyPort == 0) return PROXY_TEST_NO_PROXY;
   WinsockSession session;
   DWORD dwStart = GetTickCount();
-  DWORD dwProxyIP = wirecore::ResolveAddress(proxy.szProxyServer);
+  DWORD dwProxyIP = ResolveIPv4Address(proxy.szProxyServer);
   if (dwProxyIP == INADDR_NONE) return PROXY_TEST_UNREACHABLE;
   ScopedSocket connection;
   if (connection.get() == INVALID_SOCKET) return PROXY_TEST_UNREACHABLE;

@@ -16,6 +16,8 @@
 #include <unistd.h>
 #include <vector>
 
+#include "pump_until.h"
+
 extern char** environ;
 
 // SDL's input-method support connects to the session bus, and libdbus keeps that connection's
@@ -56,19 +58,8 @@ LRESULT CALLBACK ShownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-// Pumps the thread's messages until `done` holds, for at most about ten seconds.
-bool pumpUntil(const std::function<bool()>& done) {
-  for (int round = 0; round < 1000; ++round) {
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    if (done()) return true;
-    usleep(10000);
-  }
-  return false;
-}
+// Pumps the thread's messages until `done` holds, for at most ten seconds.
+bool pumpUntil(const std::function<bool()>& done) { return tq::PumpUntil(done, 10000); }
 
 int run(std::vector<std::string> args) {
   std::vector<char*> argv;

@@ -156,11 +156,7 @@ TEST_F(Input, KeysGoToTheFocusAndTranslateIntoCharacters) {
     if (c.control) pf::injectKey(VK_CONTROL, true);
     g_seen.clear();
     EXPECT_EQ(pf::injectKey(c.vk, true), child_);
-    MSG m{};
-    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-      TranslateMessage(&m);
-      DispatchMessage(&m);
-    }
+    pf::pumpUntilIdle();
     pf::injectKey(c.vk, false);
     if (c.shift) pf::injectKey(VK_SHIFT, false);
     if (c.control) pf::injectKey(VK_CONTROL, false);

@@ -11,6 +11,7 @@
 
 #include "peer.h"
 #include "pf/user.h"
+#include "pump_until.h"
 
 namespace {
 
@@ -60,16 +61,6 @@ class CrossProcess : public ::testing::Test {
     ASSERT_NE(home_, nullptr);
   }
   void TearDown() override { DestroyWindow(home_); }
-
-  // Pumps until `done` holds; a bounded number of waits keeps a fault from hanging the test.
-  template <class F>
-  bool pumpFor(F done) {
-    for (int i = 0; i < 500 && !done(); ++i) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-      pf::pumpUntilIdle();
-    }
-    return done();
-  }
 
   HWND home_ = nullptr;
 };
@@ -172,10 +163,10 @@ TEST_F(CrossProcess, PostedMessagesArriveInOrderAndCarryTheSender) {
   for (LPARAM i = 0; i < 5; ++i)
     EXPECT_TRUE(PostMessage(peer.hwnd(), tq_peer::kPing, reinterpret_cast<WPARAM>(home_), i * 10));
   EXPECT_TRUE(PostMessage(peer.hwnd(), tq_peer::kPingSender, reinterpret_cast<WPARAM>(home_), 0));
-  ASSERT_TRUE(pumpFor([] { return g_got.posted.size() == 6; }));
+  ASSERT_TRUE(tq::PumpUntil([] { return g_got.posted.size() == 6; }));
   EXPECT_EQ(g_got.posted, (std::vector<LPARAM>{1, 11, 21, 31, 41, static_cast<LPARAM>(getpid())}));
   EXPECT_EQ(SendMessage(peer.hwnd(), tq_peer::kPostBack, reinterpret_cast<WPARAM>(home_), 77), TRUE);
-  ASSERT_TRUE(pumpFor([] { return g_got.posted.size() == 7; }));
+  ASSERT_TRUE(tq::PumpUntil([] { return g_got.posted.size() == 7; }));
   EXPECT_EQ(g_got.posted.back(), 77);
 }
 

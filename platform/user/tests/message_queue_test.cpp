@@ -11,6 +11,7 @@
 
 #include "pf/kernel.h"
 #include "pf/user.h"
+#include "pump_until.h"
 
 namespace {
 
@@ -115,11 +116,7 @@ TEST_F(Queues, SendingToAnotherThreadWaitsAndStaysReentrant) {
   std::thread owner([&] {
     threadId = GetCurrentThreadId();
     remote = makeWindow();
-    MSG m{};
-    while (!stop) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-      while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) DispatchMessage(&m);
-    }
+    tq::PumpUntil([&] { return stop.load(); }, INFINITE);
     DestroyWindow(remote);
   });
   while (!remote) Sleep(1);

@@ -12,6 +12,7 @@
 
 #include "pf/kernel.h"
 #include "pf/user.h"
+#include "pump_until.h"
 
 namespace {
 
@@ -92,13 +93,9 @@ class Sockets : public ::testing::Test {
     return s;
   }
 
-  // Pumps until `count` notifications came; bounded so that a fault fails instead of hanging.
-  bool pumpForEvents(size_t count) {
-    for (int i = 0; i < 500 && g_events.size() < count; ++i) {
-      MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
-      pf::pumpUntilIdle();
-    }
-    return g_events.size() >= count;
+  // Pumps until `count` notifications came.
+  static bool pumpForEvents(size_t count) {
+    return tq::PumpUntil([count] { return g_events.size() >= count; });
   }
 
   // A client connected to a listener (its FD_CONNECT and FD_WRITE taken), and the accepted peer.

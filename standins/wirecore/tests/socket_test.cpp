@@ -1,4 +1,5 @@
 // The socket against the platform simulator and small proxies on loopback.
+#include "BorrowedSink.h"
 #include "ComponentHelper.h"
 #include "FakeProxy.h"
 #include "SimulatorProcess.h"
@@ -34,14 +35,8 @@ struct Packet {
   std::string body;
 };
 
-class RecordingSink : public ITCPSocketSink {
+class RecordingSink : public CBorrowedSink<ITCPSocketSink, IID_ITCPSocketSink, VER_ITCPSocketSink> {
  public:
-  void Release() override {}
-  void* QueryInterface(const GUID& Guid, DWORD dwQueryVer) override {
-    QUERYINTERFACE(ITCPSocketSink, Guid, dwQueryVer);
-    QUERYINTERFACE_IUNKNOWNEX(ITCPSocketSink, Guid, dwQueryVer);
-    return nullptr;
-  }
   bool OnEventTCPSocketLink(WORD, INT nErrorCode) override {
     links.push_back(nErrorCode);
     if (onLink) onLink(nErrorCode);
