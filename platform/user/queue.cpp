@@ -87,8 +87,9 @@ std::shared_ptr<SentMessage> popSent(ThreadQueue& q) {
   return s;
 }
 
-// Takes the next queued message for the filter; sent messages were handled before.
-bool takeQueued(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, bool remove) {
+// Takes the next queued message other than WM_PAINT; gathers the windows owing a WM_PAINT.
+bool takeQueuedBeforePaint(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, bool remove,
+                           std::vector<HWND>& owing) {
   std::lock_guard<std::mutex> lock(waitMutex());
   for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
     if (!matchesFilter(it->msg.hwnd, it->msg.message, filter, min, max)) continue;
@@ -122,10 +123,32 @@ bool takeQueued(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, bool 
     if (remove) due->due = now + due->interval;
     return true;
   }
+  for (auto& u : q.updates)
+    if (matchesFilter(u.first, WM_PAINT, filter, min, max)) owing.push_back(u.first);
+  return false;
+}
+
+// Of the windows owing a WM_PAINT, the first whose parents owe none: a parent paints before
+// the children that draw over it.
+HWND firstToPaint(const std::vector<HWND>& owing) {
+  for (HWND candidate : owing) {
+    bool parentOwes = false;
+    for (HWND h = candidate; !parentOwes && (GetWindowLong(h, GWL_STYLE) & WS_CHILD);) {
+      h = GetParent(h);
+      parentOwes = std::find(owing.begin(), owing.end(), h) != owing.end();
+    }
+    if (!parentOwes) return candidate;
+  }
+  return nullptr;
+}
+
+// Takes the next queued message for the filter; sent messages were handled before.
+bool takeQueued(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, bool remove) {
+  std::vector<HWND> owing;
+  if (takeQueuedBeforePaint(q, out, filter, min, max, remove, owing)) return true;
   // Painting comes last, after input and timers; it stays until the window is validated.
-  for (auto& u : q.updates) {
-    if (!matchesFilter(u.first, WM_PAINT, filter, min, max)) continue;
-    *out = makeMsg(u.first, WM_PAINT, 0, 0);
+  if (HWND hwnd = firstToPaint(owing)) {
+    *out = makeMsg(hwnd, WM_PAINT, 0, 0);
     t_lastRetrievedSender = 0;
     return true;
   }

@@ -553,6 +553,14 @@ HWND WINAPI CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowN
   SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(client.left, client.top));
   sendParentNotify(hwnd, WM_CREATE);
   if (!IsWindow(hwnd)) return nullptr;
+  if ((dwStyle & WS_MAXIMIZE) && topLevel) {
+    {
+      std::lock_guard<std::mutex> lock(windowsMutex());
+      window->style &= ~WS_MAXIMIZE;
+    }
+    placeMaximized(hwnd, SWP_NOACTIVATE);
+    if (!IsWindow(hwnd)) return nullptr;
+  }
   if (dwStyle & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
   return IsWindow(hwnd) ? hwnd : nullptr;
 }
@@ -577,20 +585,19 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
     w->destroying = true;
   }
   sendParentNotify(hWnd, WM_DESTROY);
-  if (IsWindowVisible(hWnd))
-    SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
-                 SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  if (GetCapture() == hWnd) ReleaseCapture();
-  HWND focus = GetFocus();
-  if (focus && (focus == hWnd || IsChild(hWnd, focus))) SetFocus(nullptr);
-  if (GetActiveWindow() == hWnd) {
-    HWND next = nullptr;
-    {
-      std::lock_guard<std::mutex> lock(windowsMutex());
-      next = w->owner;
-    }
-    SetActiveWindow(next && IsWindowVisible(next) ? next : nullptr);
+  // Hiding hands on the activation and the focus; a child hears WM_SHOWWINDOW as it goes.
+  DWORD style = 0;
+  {
+    std::lock_guard<std::mutex> lock(windowsMutex());
+    style = w->style;
   }
+  if ((style & WS_VISIBLE) && (style & WS_CHILD))
+    ShowWindow(hWnd, SW_HIDE);
+  else if (style & WS_VISIBLE)
+    SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!IsWindow(hWnd)) return TRUE;
+  if (GetCapture() == hWnd) ReleaseCapture();
+  releaseActivationAndFocus(hWnd);
   // Windows this one owns go first.
   std::vector<HWND> owned;
   {
