@@ -146,11 +146,17 @@ HWND firstToPaint(const std::vector<HWND>& owing) {
 bool takeQueued(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, bool remove) {
   std::vector<HWND> owing;
   if (takeQueuedBeforePaint(q, out, filter, min, max, remove, owing)) return true;
-  // Painting comes last, after input and timers; it stays until the window is validated.
-  if (HWND hwnd = firstToPaint(owing)) {
-    *out = makeMsg(hwnd, WM_PAINT, 0, 0);
-    t_lastRetrievedSender = 0;
-    return true;
+  // Painting comes last, after input and timers; it stays until the window is validated. A
+  // window that owes only its frame has it painted here and gets no WM_PAINT.
+  while (HWND hwnd = firstToPaint(owing)) {
+    const auto owed = pendingPaintOf(hwnd, q.tid);
+    if (owed && (!owed->region.empty() || owed->internal)) {
+      *out = makeMsg(hwnd, WM_PAINT, 0, 0);
+      t_lastRetrievedSender = 0;
+      return true;
+    }
+    std::erase(owing, hwnd);
+    if (owed) paintFrameNow(hwnd);
   }
   return false;
 }
