@@ -103,6 +103,8 @@ void paintFrameNow(HWND hwnd);
 HWND successorOf(HWND hwnd);
 void releaseActivationAndFocus(HWND hwnd);
 void placeMaximized(HWND hwnd, UINT flags);
+// WM_SETCURSOR of DefWindowProc.
+LRESULT defaultSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam);
 LRESULT defaultWindowField(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool* handled);
 
 // The WH_CBT hooks of this thread and of the process, latest first; 0 when none answers.

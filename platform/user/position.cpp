@@ -734,6 +734,7 @@ LRESULT WINAPI DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) 
       if (IsWindowVisible(hWnd)) defaultPaintMessage(hWnd, WM_NCPAINT, 1);
       return TRUE;
     case WM_QUERYENDSESSION: return TRUE;
+    case WM_SETCURSOR: return defaultSetCursor(hWnd, wParam, lParam);
     case WM_CANCELMODE:
       if (GetCapture() == hWnd) ReleaseCapture();
       return 0;

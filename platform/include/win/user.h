@@ -482,6 +482,49 @@ struct MEASUREITEMSTRUCT {
 };
 typedef MEASUREITEMSTRUCT* LPMEASUREITEMSTRUCT;
 
+// SendInput and keybd_event.
+#define INPUT_MOUSE 0
+#define INPUT_KEYBOARD 1
+#define INPUT_HARDWARE 2
+#define KEYEVENTF_EXTENDEDKEY 0x0001
+#define KEYEVENTF_KEYUP 0x0002
+#define KEYEVENTF_UNICODE 0x0004
+#define KEYEVENTF_SCANCODE 0x0008
+
+struct MOUSEINPUT {
+  LONG dx;
+  LONG dy;
+  DWORD mouseData;
+  DWORD dwFlags;
+  DWORD time;
+  ULONG_PTR dwExtraInfo;
+};
+
+struct KEYBDINPUT {
+  WORD wVk;
+  WORD wScan;
+  DWORD dwFlags;
+  DWORD time;
+  ULONG_PTR dwExtraInfo;
+};
+
+struct HARDWAREINPUT {
+  DWORD uMsg;
+  WORD wParamL;
+  WORD wParamH;
+};
+
+struct INPUT {
+  DWORD type;
+  union {
+    MOUSEINPUT mi;
+    KEYBDINPUT ki;
+    HARDWAREINPUT hi;
+  };
+};
+typedef INPUT* LPINPUT;
+static_assert(sizeof(INPUT) == 40 && offsetof(INPUT, ki) == 8);
+
 typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
 
 // Window hooks. A WH_CBT hook hears HCBT_CREATEWND once a window exists and before its first
@@ -574,6 +617,29 @@ BOOL WINAPI GetCursorPos(LPPOINT lpPoint);
 SHORT WINAPI GetKeyState(int nVirtKey);
 SHORT WINAPI GetAsyncKeyState(int vKey);
 BOOL WINAPI SetCursorPos(int X, int Y);
+// The cursor shown over the windows (on the display when there is one); null shows none.
+// DefWindowProc's WM_SETCURSOR asks a child's parent first, then shows the class cursor in
+// the client area and the system's arrows over the frame.
+HCURSOR WINAPI SetCursor(HCURSOR hCursor);
+HCURSOR WINAPI GetCursor();
+
+// The caret: one per thread, made hidden, drawn by inverting its rectangle in its window (a
+// bitmap caret inverts through its picture, (HBITMAP)1 through grey) and blinking every
+// GetCaretBlinkTime() milliseconds on the layer's clock. Painting its window hides it
+// meanwhile; it goes with its window. Positions are in the window's client coordinates.
+BOOL WINAPI CreateCaret(HWND hWnd, HBITMAP hBitmap, int nWidth, int nHeight);
+BOOL WINAPI DestroyCaret();
+BOOL WINAPI ShowCaret(HWND hWnd);
+BOOL WINAPI HideCaret(HWND hWnd);
+BOOL WINAPI SetCaretPos(int X, int Y);
+BOOL WINAPI GetCaretPos(LPPOINT lpPoint);
+UINT WINAPI GetCaretBlinkTime();
+BOOL WINAPI SetCaretBlinkTime(UINT uMSeconds);
+// Synthesised keys reach the focus window as typed ones do, and change the key state (a Caps
+// Lock press toggles it). SendInput takes keyboard input by virtual key only; it stops at any
+// other entry with ERROR_INVALID_PARAMETER and returns how many it took.
+void WINAPI keybd_event(BYTE bVk, BYTE bScan, DWORD dwFlags, ULONG_PTR dwExtraInfo);
+UINT WINAPI SendInput(UINT cInputs, LPINPUT pInputs, int cbSize);
 
 BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
 BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
