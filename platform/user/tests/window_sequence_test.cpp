@@ -360,6 +360,18 @@ TEST_F(Sequences, ActivateAppWhenTheActivationMovesBetweenThreads) {
   EXPECT_EQ(lost->wParam, static_cast<WPARAM>(FALSE));
   EXPECT_EQ(static_cast<DWORD>(lost->lParam), GetCurrentThreadId());
   EXPECT_EQ(GetForegroundWindow(), mine);
+
+  // Bringing the other thread's window forward activates it on its thread, and this one's
+  // window gives up the activation to that thread.
+  clearLog();
+  EXPECT_TRUE(SetForegroundWindow(other.hwnd()));
+  ASSERT_TRUE(waitFor([&] { return !messagesOf(mine, {WM_ACTIVATEAPP}).empty(); }));
+  EXPECT_EQ(messagesOf(mine, {WM_NCACTIVATE, WM_ACTIVATE, WM_ACTIVATEAPP}),
+            (std::vector<UINT>{WM_NCACTIVATE, WM_ACTIVATE, WM_ACTIVATEAPP}));
+  const auto back = logCopy();
+  EXPECT_EQ(static_cast<DWORD>(firstOf(back, mine, WM_ACTIVATEAPP)->lParam), other.tid());
+  EXPECT_EQ(GetForegroundWindow(), other.hwnd());
+  EXPECT_EQ(GetActiveWindow(), nullptr);
 }
 
 TEST_F(Sequences, ActivateAppWhenAnotherProcessIsBroughtForward) {
