@@ -46,7 +46,12 @@ bool runModalLoop(const std::function<bool()>& finished, HWND owner, const std::
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }
-  if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
+  if (ownerWasEnabled && IsWindow(owner)) {
+    EnableWindow(owner, TRUE);
+    // A box that went while its owner was still disabled left nothing active: the owner is again.
+    if (!GetActiveWindow() && IsWindowVisible(owner) && GetWindowThreadProcessId(owner, nullptr) == GetCurrentThreadId())
+      SetActiveWindow(owner);
+  }
   return !quit;
 }
 

@@ -252,6 +252,35 @@ TEST_F(Sequences, TheActiveWindowGoingAwayDeactivatesBeforeTheFocusLeaves) {
   EXPECT_EQ(GetFocus(), nullptr);
 }
 
+TEST_F(Sequences, TheOwnerOfAModalBoxIsActiveAgainAfterTheLoop) {
+  HWND owner = create(WS_POPUP | WS_VISIBLE, nullptr, {0, 0, 100, 100});
+  HWND edit = create(WS_CHILD | WS_VISIBLE, owner, {0, 0, 50, 20}, 1);
+  HWND box = CreateWindowEx(0, "TqSequence", "", WS_POPUP, 10, 10, 80, 80, owner, nullptr, nullptr, nullptr);
+  pf::pumpUntilIdle();
+  SetFocus(edit);
+  bool done = false;
+  int step = 0;
+  pf::runModalLoop(
+      [&] {
+        if (step == 0) {
+          ShowWindow(box, SW_SHOW);
+          // The owner is disabled with its edit's focus left alone until the box activates.
+          EXPECT_FALSE(IsWindowEnabled(owner));
+          EXPECT_EQ(GetActiveWindow(), box);
+        } else if (step == 1) {
+          ShowWindow(box, SW_HIDE);  // the box goes while its owner is still disabled
+          done = true;
+        }
+        ++step;
+        return done;
+      },
+      owner);
+  EXPECT_TRUE(IsWindowEnabled(owner));
+  EXPECT_EQ(GetActiveWindow(), owner);
+  EXPECT_EQ(GetFocus(), owner);
+  DestroyWindow(box);
+}
+
 TEST_F(Sequences, ChildActivationAndMaximisedPopups) {
   HWND top = create(WS_POPUP | WS_VISIBLE);
   HWND child = create(WS_CHILD | WS_VISIBLE, top, {0, 0, 50, 20}, 1);
