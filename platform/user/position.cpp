@@ -709,12 +709,12 @@ int WINAPI GetSystemMetrics(int nIndex) {
 
 BOOL WINAPI MessageBeep(UINT) { return TRUE; }
 
-LRESULT WINAPI CallWindowProc(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+LRESULT WINAPI CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (!lpPrevWndFunc) return 0;
   return lpPrevWndFunc(hWnd, Msg, wParam, lParam);
 }
 
-LRESULT WINAPI DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   bool handled = false;
   LRESULT fieldResult = defaultWindowField(hWnd, Msg, wParam, lParam, &handled);
   if (handled) return fieldResult;

@@ -429,7 +429,7 @@ int advanceClockAndPump(uint64_t ms) {
 
 extern "C" {
 
-BOOL WINAPI PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (!hWnd) return PostThreadMessage(currentThreadId(), Msg, wParam, lParam);
   if (hWnd == HWND_BROADCAST) {
     for (HWND h : topLevelWindows()) postLocal(h, Msg, wParam, lParam, currentProcessId());
@@ -451,7 +451,7 @@ void WINAPI PostQuitMessage(int nExitCode) {
   notifyWaiters();
 }
 
-BOOL WINAPI GetMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
+BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
   if (!lpMsg) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
@@ -464,7 +464,7 @@ BOOL WINAPI GetMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilt
   return lpMsg->message == WM_QUIT ? FALSE : TRUE;
 }
 
-BOOL WINAPI PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
+BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
   if (!lpMsg) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -473,7 +473,7 @@ BOOL WINAPI PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
                                                                                                      : FALSE;
 }
 
-LRESULT WINAPI DispatchMessage(const MSG* lpMsg) {
+LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
   if (!lpMsg) return 0;
   if (lpMsg->message == WM_TIMER && lpMsg->lParam) {
     auto proc = reinterpret_cast<TIMERPROC>(lpMsg->lParam);
