@@ -600,6 +600,11 @@ BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString);
 int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount);
 int WINAPI GetWindowTextLengthA(HWND hWnd);
 
+// Activation and focus in Windows' order: a window losing the activation hears WM_NCACTIVATE
+// and WM_ACTIVATE before its focus goes; WM_ACTIVATEAPP reaches a thread's top-level windows
+// when the activation moves between threads or processes. A hidden or destroyed active window
+// hands the activation to its owner (when shown and enabled), a hidden or destroyed child its
+// focus to its parent. EnableWindow(FALSE) sends WM_CANCELMODE and leaves a child's focus.
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
 BOOL WINAPI IsWindowVisible(HWND hWnd);
 BOOL WINAPI IsIconic(HWND hWnd);
