@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """Builds a library's resource table: reads resources.txt (one resource a line:
-TYPE NAME FILE, or STRING ID "text") and writes a C++ file that registers every
-resource with the module at load time. BITMAP files are .bmp files whose file header is
-dropped, as bitmap resources hold the DIB alone; strings are stored as GBK."""
+TYPE NAME FILE, CURSOR NAME FILE [X Y], or STRING ID "text") and writes a C++ file that
+registers every resource with the module at load time. BITMAP files are .bmp files whose file
+header is dropped, as bitmap resources hold the DIB alone; a CURSOR is its hot spot (X and Y,
+0 0 when not given, as two little-endian WORDs) followed by its picture; strings are stored
+as GBK."""
 import re
 import sys
 from pathlib import Path
@@ -37,7 +39,14 @@ def entries(manifest):
             yield "{6, nullptr}", key(match.group(1)), match.group(2).encode("gb18030")
             continue
         name, file = rest.split(None, 1)
-        data = (folder / file).read_bytes()
+        hot_spot = b""
+        if kind == "CURSOR":
+            match = re.fullmatch(r"(\S+)(?:\s+(\d+)\s+(\d+))?", file)
+            if not match or any(v and int(v) > 0xFFFF for v in match.groups()[1:]):
+                raise ValueError(f"{where}: CURSOR NAME FILE [X Y] expected")
+            file = match.group(1)
+            hot_spot = b"".join(int(v or 0).to_bytes(2, "little") for v in match.groups()[1:])
+        data = hot_spot + (folder / file).read_bytes()
         if kind == "BITMAP":
             if data[:2] != b"BM" or len(data) < 54:
                 raise ValueError(f"{where}: {file} is no BMP file")

@@ -189,7 +189,7 @@ HDC WINAPI CreateCompatibleDC(HDC hdc) {
   return insertDC(dc);
 }
 
-HDC WINAPI CreateDC(LPCSTR pwszDriver, LPCSTR pwszDevice, LPCSTR, const void*) {
+HDC WINAPI CreateDCA(LPCSTR pwszDriver, LPCSTR pwszDevice, LPCSTR, const void*) {
   const char* name = pwszDriver ? pwszDriver : pwszDevice;
   if (!name || (lstrcmpiA(name, "DISPLAY") != 0 && lstrcmpiA(name, "\\\\.\\DISPLAY1") != 0))
     return failWith<HDC>(ERROR_INVALID_PARAMETER, nullptr);

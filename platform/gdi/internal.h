@@ -88,4 +88,8 @@ void tellHandleGone(HANDLE h);
 // shows there with what it painted.
 void presentWindow(HWND hwnd);
 
+// BeginPaint hides the calling thread's caret when it is in the window; EndPaint shows it again.
+void hideCaretForPaint(HWND hwnd);
+void showCaretAfterPaint(HWND hwnd);
+
 }  // namespace pf::gdi

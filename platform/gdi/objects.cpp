@@ -266,7 +266,7 @@ BOOL WINAPI DeleteObject(HGDIOBJ ho) {
   return TRUE;
 }
 
-int WINAPI GetObject(HANDLE h, int c, LPVOID pv) {
+int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) {
   auto o = pf::lookupHandleAs<GdiObject>(h);
   if (!o) return failWith(ERROR_INVALID_HANDLE, 0);
   switch (o->type) {
@@ -284,8 +284,6 @@ int WINAPI GetObject(HANDLE h, int c, LPVOID pv) {
     default: return 0;
   }
 }
-
-int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv) { return GetObject(h, c, pv); }
 
 HPEN WINAPI CreatePen(int iStyle, int cWidth, COLORREF color) {
   if (iStyle < PS_SOLID || iStyle > PS_INSIDEFRAME) return failWith<HPEN>(ERROR_INVALID_PARAMETER, nullptr);
@@ -342,7 +340,7 @@ HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* plbrush) {
   }
 }
 
-HFONT WINAPI CreateFontIndirect(const LOGFONTA* lplf) {
+HFONT WINAPI CreateFontIndirectA(const LOGFONTA* lplf) {
   if (!lplf) return failWith<HFONT>(ERROR_INVALID_PARAMETER, nullptr);
   auto f = std::make_shared<Font>();
   f->log = *lplf;
@@ -350,11 +348,9 @@ HFONT WINAPI CreateFontIndirect(const LOGFONTA* lplf) {
   return static_cast<HFONT>(insertObject(f));
 }
 
-HFONT WINAPI CreateFontIndirectA(const LOGFONTA* lplf) { return CreateFontIndirect(lplf); }
-
-HFONT WINAPI CreateFont(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
-                        DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision, DWORD iClipPrecision,
-                        DWORD iQuality, DWORD iPitchAndFamily, LPCSTR pszFaceName) {
+HFONT WINAPI CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
+                         DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision, DWORD iClipPrecision,
+                         DWORD iQuality, DWORD iPitchAndFamily, LPCSTR pszFaceName) {
   LOGFONTA lf{};
   lf.lfHeight = cHeight;
   lf.lfWidth = cWidth;

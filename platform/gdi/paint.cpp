@@ -33,8 +33,10 @@ void eraseUpdateRegion(HWND hwnd) {
   if (!pending || !pending->erase) return;
   HDC hdc = regionDC(hwnd, pending->region);
   if (!hdc) return;
+  hideCaretForPaint(hwnd);
   if (SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0)) clearPendingErase(hwnd);
   ReleaseDC(hwnd, hdc);
+  showCaretAfterPaint(hwnd);
 }
 
 // The frame of the styles: face-coloured borders, an outer line for bordered windows, and
@@ -99,6 +101,7 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
   if (!lpPaint) return failWith<HDC>(ERROR_INVALID_PARAMETER, nullptr);
   *lpPaint = PAINTSTRUCT{};
   if (!IsWindow(hWnd)) return failWith<HDC>(ERROR_INVALID_WINDOW_HANDLE, nullptr);
+  hideCaretForPaint(hWnd);
   const pf::PendingPaint pending = pf::takePendingPaint(hWnd).value_or(pf::PendingPaint{});
   if (pending.frame) SendMessage(hWnd, WM_NCPAINT, 1, 0);
   HDC hdc = regionDC(hWnd, pending.region);
@@ -112,6 +115,7 @@ HDC WINAPI BeginPaint(HWND hWnd, LPPAINTSTRUCT lpPaint) {
 BOOL WINAPI EndPaint(HWND hWnd, const PAINTSTRUCT* lpPaint) {
   if (!lpPaint) return FALSE;
   ReleaseDC(hWnd, lpPaint->hdc);
+  showCaretAfterPaint(hWnd);
   presentWindow(hWnd);
   return TRUE;
 }

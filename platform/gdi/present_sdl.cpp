@@ -21,10 +21,14 @@ struct Shown {
   RECT rect{};
 };
 
+const HCURSOR kNoCursorShown = reinterpret_cast<HCURSOR>(-1);
+
 struct Presenter {
   DWORD thread = 0;  // the thread that opened the display; only its windows show
   UINT_PTR timer = 0;
   std::map<HWND, Shown> shown;
+  HCURSOR cursor = kNoCursorShown;  // what the display shows
+  std::map<HCURSOR, SDL_Cursor*> cursors;
 };
 
 Presenter& presenter() {
@@ -64,12 +68,66 @@ void hide(std::map<HWND, Shown>::iterator it) {
   presenter().shown.erase(it);
 }
 
+SDL_SystemCursor sdlSystemCursor(WORD number) {
+  switch (number) {
+    case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
+    case 32514: return SDL_SYSTEM_CURSOR_WAIT;
+    case 32515: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case 32642: return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case 32643: return SDL_SYSTEM_CURSOR_SIZENESW;
+    case 32644: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case 32645: return SDL_SYSTEM_CURSOR_SIZENS;
+    case 32646: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case 32648: return SDL_SYSTEM_CURSOR_NO;
+    case 32649: return SDL_SYSTEM_CURSOR_HAND;
+    case 32650: return SDL_SYSTEM_CURSOR_WAITARROW;
+    default: return SDL_SYSTEM_CURSOR_ARROW;
+  }
+}
+
+// A cursor of a module: its picture (pixels without alpha become opaque) and its hot spot.
+SDL_Cursor* pictureCursor(HCURSOR cursor) {
+  auto picture = bitmapOf(cursor);
+  if (!picture) return nullptr;
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, picture->width, picture->height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!surface) return nullptr;
+  const uint32_t opaque = picture->bpp == 32 ? 0 : 0xFF000000u;
+  for (LONG y = 0; y < picture->height; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<BYTE*>(surface->pixels) + y * surface->pitch);
+    for (LONG x = 0; x < picture->width; ++x) row[x] = picture->colorOfRaw(picture->rawAt(x, y)) | opaque;
+  }
+  const POINT hot = cursorHotSpot(cursor);
+  SDL_Cursor* made = SDL_CreateColorCursor(surface, hot.x, hot.y);
+  SDL_FreeSurface(surface);
+  return made;
+}
+
+// The display shows the cursor SetCursor chose last; none for a null cursor.
+void showCursor() {
+  Presenter& p = presenter();
+  const HCURSOR wanted = GetCursor();
+  if (wanted == p.cursor) return;
+  p.cursor = wanted;
+  SDL_ShowCursor(wanted ? SDL_ENABLE : SDL_DISABLE);
+  if (!wanted) return;
+  auto it = p.cursors.find(wanted);
+  if (it == p.cursors.end()) {
+    const WORD number = systemCursorNumber(wanted);
+    it = p.cursors.emplace(wanted, number ? SDL_CreateSystemCursor(sdlSystemCursor(number)) : pictureCursor(wanted)).first;
+  }
+  if (it->second) SDL_SetCursor(it->second);
+}
+
 void closeDisplayWhenEmpty() {
   Presenter& p = presenter();
   if (!p.shown.empty() || !p.timer) return;
   KillTimer(nullptr, p.timer);
   p.timer = 0;
   p.thread = 0;
+  for (auto& [handle, cursor] : p.cursors)
+    if (cursor) SDL_FreeCursor(cursor);
+  p.cursors.clear();
+  p.cursor = kNoCursorShown;
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();  // what SDL opened besides (its bus connection) goes too
 }
@@ -118,6 +176,7 @@ UINT virtualKeyOf(SDL_Keycode key) {
     case SDLK_LSHIFT: case SDLK_RSHIFT: return VK_SHIFT;
     case SDLK_LCTRL: case SDLK_RCTRL: return VK_CONTROL;
     case SDLK_LALT: case SDLK_RALT: return VK_MENU;
+    case SDLK_CAPSLOCK: return VK_CAPITAL;
     default: return 0;
   }
 }
@@ -199,6 +258,7 @@ void deliver(const SDL_Event& event) {
 
 void CALLBACK presentTick(HWND, UINT, UINT_PTR, DWORD) {
   keepInStep();
+  showCursor();
   SDL_Event event;
   while (SDL_PollEvent(&event)) deliver(event);
   closeDisplayWhenEmpty();
@@ -223,6 +283,7 @@ bool openDisplay() {
   }
   p.thread = GetCurrentThreadId();
   SDL_StartTextInput();
+  setKeyToggled(VK_CAPITAL, (SDL_GetModState() & KMOD_CAPS) != 0);
   return true;
 }
 

@@ -108,7 +108,10 @@ int WINAPI SetWindowRgn(HWND hWnd, HRGN hRgn, BOOL bRedraw) {
   }
   if (!pf::setWindowRegion(hWnd, data)) return pf::gdi::failWith<int>(ERROR_ACCESS_DENIED, 0);
   if (hRgn) DeleteObject(hRgn);
-  if (bRedraw) RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
+  // The frame changes with the region: a shown window repaints it at once when asked to.
+  SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED | (bRedraw ? 0 : SWP_NOREDRAW));
+  if (bRedraw) RedrawWindow(hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
   return 1;
 }
 

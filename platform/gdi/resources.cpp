@@ -7,6 +7,8 @@
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <string>
+#include <tuple>
 
 namespace pf::gdi {
 namespace {
@@ -29,15 +31,23 @@ HBITMAP bitmapOfPackedDib(const BYTE* data, size_t size) {
   return h ? h : failWith<HBITMAP>(ERROR_INVALID_DATA, nullptr);
 }
 
-// The system's cursors and icons: one picture per number, kept for the process.
-HANDLE systemImage(LPCSTR name) {
-  static std::mutex mutex;
-  static std::map<WORD, HANDLE> images;
+struct SystemImages {
+  std::mutex mutex;
+  std::map<std::pair<UINT, WORD>, HANDLE> images;  // by type and number
+};
+
+SystemImages& systemImages() {
+  static auto* images = new SystemImages;
+  return *images;
+}
+
+// The system's cursors and icons: one picture per type and number, kept for the process.
+HANDLE systemImage(UINT type, LPCSTR name) {
   const WORD id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
-  std::lock_guard<std::mutex> lock(mutex);
-  HANDLE& h = images[id];
+  SystemImages& s = systemImages();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  HANDLE& h = s.images[{type, id}];
   if (!h) {
-    std::vector<RGBQUAD> none;
     BITMAPINFO bi{};
     bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 32, 32, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
@@ -47,13 +57,71 @@ HANDLE systemImage(LPCSTR name) {
   return h;
 }
 
+std::mutex g_hotSpotMutex;
+std::map<HCURSOR, POINT> g_hotSpots;
+
+// A cursor resource is the hot spot (two little-endian WORDs, x then y) and then the picture.
+HANDLE cursorOfResource(const BYTE* data, size_t size) {
+  if (size < 4) return failWith<HANDLE>(ERROR_RESOURCE_DATA_NOT_FOUND, nullptr);
+  const POINT hotSpot{data[0] | (data[1] << 8), data[2] | (data[3] << 8)};
+  HBITMAP h = decodePicture(data + 4, size - 4, nullptr, nullptr);
+  if (!h) return failWith<HANDLE>(ERROR_INVALID_DATA, nullptr);
+  std::lock_guard<std::mutex> lock(g_hotSpotMutex);
+  g_hotSpots[reinterpret_cast<HCURSOR>(h)] = hotSpot;
+  return h;
+}
+
 bool isSystemImageNumber(LPCSTR name) {
   if (!IS_INTRESOURCE(name)) return false;
   const auto id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
   return id >= 32512 && id <= 32650;
 }
 
+HANDLE moduleImage(HINSTANCE hInst, LPCSTR name, UINT type) {
+  LPCSTR kind = type == IMAGE_BITMAP ? RT_BITMAP : type == IMAGE_ICON ? RT_ICON : RT_CURSOR;
+  HMODULE module = reinterpret_cast<HMODULE>(hInst);
+  HRSRC found = FindResourceA(module, name, kind);
+  if (!found) return nullptr;
+  const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
+  const size_t size = SizeofResource(module, found);
+  if (type == IMAGE_BITMAP) return bitmapOfPackedDib(data, size);
+  if (type == IMAGE_CURSOR) return cursorOfResource(data, size);
+  HBITMAP h = decodePicture(data, size, nullptr, nullptr);
+  return h ? h : failWith<HANDLE>(ERROR_INVALID_DATA, nullptr);
+}
+
+// LR_SHARED: a module's icon or cursor is loaded once and the same handle comes back after.
+HANDLE sharedImage(HINSTANCE hInst, LPCSTR name, UINT type) {
+  static std::mutex mutex;
+  static std::map<std::tuple<HINSTANCE, UINT, std::string>, HANDLE> loaded;
+  const std::string key = IS_INTRESOURCE(name) ? "#" + std::to_string(reinterpret_cast<ULONG_PTR>(name)) : name;
+  std::lock_guard<std::mutex> lock(mutex);
+  HANDLE& h = loaded[{hInst, type, key}];
+  if (!h) {
+    h = moduleImage(hInst, name, type);
+    if (auto b = bitmapOf(h)) b->stock = true;  // shared: DestroyIcon and DeleteObject leave it
+  }
+  return h;
+}
+
+const bool systemCursorsGiven = (pf::setSystemCursors([](LPCSTR id) { return LoadCursorA(nullptr, id); }), true);
+
 }  // namespace
+
+POINT cursorHotSpot(HCURSOR cursor) {
+  std::lock_guard<std::mutex> lock(g_hotSpotMutex);
+  auto it = g_hotSpots.find(cursor);
+  return it == g_hotSpots.end() ? POINT{0, 0} : it->second;
+}
+
+WORD systemCursorNumber(HCURSOR cursor) {
+  SystemImages& s = systemImages();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  for (const auto& [key, handle] : s.images)
+    if (key.first == IMAGE_CURSOR && handle == cursor) return key.second;
+  return 0;
+}
+
 }  // namespace pf::gdi
 
 using namespace pf::gdi;
@@ -69,16 +137,9 @@ HANDLE WINAPI LoadImageA(HINSTANCE hInst, LPCSTR name, UINT type, int, int, UINT
     HBITMAP h = decodePicture(bytes.data(), bytes.size(), nullptr, nullptr);
     return h ? h : failWith<HANDLE>(ERROR_INVALID_DATA, nullptr);
   }
-  if (!hInst && type != IMAGE_BITMAP && isSystemImageNumber(name)) return systemImage(name);
-  LPCSTR kind = type == IMAGE_BITMAP ? RT_BITMAP : type == IMAGE_ICON ? RT_ICON : RT_CURSOR;
-  HMODULE module = reinterpret_cast<HMODULE>(hInst);
-  HRSRC found = FindResourceA(module, name, kind);
-  if (!found) return nullptr;
-  const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(module, found)));
-  const size_t size = SizeofResource(module, found);
-  if (type == IMAGE_BITMAP) return bitmapOfPackedDib(data, size);
-  HBITMAP h = decodePicture(data, size, nullptr, nullptr);
-  return h ? h : failWith<HANDLE>(ERROR_INVALID_DATA, nullptr);
+  if (!hInst && type != IMAGE_BITMAP && isSystemImageNumber(name)) return systemImage(type, name);
+  if ((fuLoad & LR_SHARED) && type != IMAGE_BITMAP) return sharedImage(hInst, name, type);
+  return moduleImage(hInst, name, type);
 }
 
 HBITMAP WINAPI LoadBitmapA(HINSTANCE hInstance, LPCSTR lpBitmapName) {
@@ -95,6 +156,10 @@ HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName) {
 
 BOOL WINAPI DestroyIcon(HICON hIcon) {
   if (!bitmapOf(hIcon)) return FALSE;
+  {
+    std::lock_guard<std::mutex> lock(g_hotSpotMutex);
+    g_hotSpots.erase(hIcon);
+  }
   return DeleteObject(hIcon);
 }
 

@@ -1,4 +1,8 @@
 // The subset of Win32 the system calls, built on Linux by the platform layer.
+//
+// As in an ANSI build, every call, record and callback with a text form is declared and
+// defined by its A name (CreateWindowExA, WNDCLASSA); the plain name is a macro (a typedef
+// for a record) standing for it, set beside the declarations it names.
 #pragma once
 
 #include "win/types.h"

@@ -32,7 +32,7 @@ enum INTERNET_SCHEME {
 // Each part is copied into its buffer (lpszX with room for dwXLength bytes), or pointed at
 // inside the URL (lpszX null, dwXLength non-zero), or skipped (both zero). Without an extra
 // info part the path keeps the query.
-struct URL_COMPONENTS {
+struct URL_COMPONENTSA {
   DWORD dwStructSize;
   LPSTR lpszScheme;
   DWORD dwSchemeLength;
@@ -49,8 +49,8 @@ struct URL_COMPONENTS {
   LPSTR lpszExtraInfo;
   DWORD dwExtraInfoLength;
 };
+typedef URL_COMPONENTSA URL_COMPONENTS;
 typedef URL_COMPONENTS* LPURL_COMPONENTS;
-typedef URL_COMPONENTS URL_COMPONENTSA;
 
 #define ICU_ESCAPE 0x80000000
 #define ICU_USERNAME 0x40000000
@@ -72,8 +72,11 @@ typedef URL_COMPONENTS URL_COMPONENTSA;
 #define ERROR_INTERNET_UNRECOGNIZED_SCHEME 12006L
 
 extern "C" {
-BOOL WINAPI InternetCrackUrl(LPCSTR lpszUrl, DWORD dwUrlLength, DWORD dwFlags, LPURL_COMPONENTS lpUrlComponents);
+BOOL WINAPI InternetCrackUrlA(LPCSTR lpszUrl, DWORD dwUrlLength, DWORD dwFlags, LPURL_COMPONENTS lpUrlComponents);
 // lpdwBufferLength: the buffer's size in; the result's length out, or the size needed (with
 // its terminator) when the buffer is too small.
-BOOL WINAPI InternetCanonicalizeUrl(LPCSTR lpszUrl, LPSTR lpszBuffer, LPDWORD lpdwBufferLength, DWORD dwFlags);
+BOOL WINAPI InternetCanonicalizeUrlA(LPCSTR lpszUrl, LPSTR lpszBuffer, LPDWORD lpdwBufferLength, DWORD dwFlags);
 }
+
+#define InternetCanonicalizeUrl InternetCanonicalizeUrlA
+#define InternetCrackUrl InternetCrackUrlA

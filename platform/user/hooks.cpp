@@ -67,7 +67,7 @@ using namespace pf::user;
 
 extern "C" {
 
-HHOOK WINAPI SetWindowsHookEx(int idHook, HOOKPROC lpfn, HINSTANCE, DWORD dwThreadId) {
+HHOOK WINAPI SetWindowsHookExA(int idHook, HOOKPROC lpfn, HINSTANCE, DWORD dwThreadId) {
   if (idHook != WH_CBT) {
     SetLastError(ERROR_INVALID_HOOK_FILTER);
     return nullptr;

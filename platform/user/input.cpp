@@ -236,6 +236,12 @@ HWND injectMouse(UINT message, POINT screen, WPARAM keys) {
   return postInput(target, ncMessage, static_cast<WPARAM>(hit), screenPoint) ? target : nullptr;
 }
 
+void setKeyToggled(UINT vk, bool toggled) {
+  std::lock_guard<std::mutex> lock(g_mutex);
+  BYTE& k = g_keys[vk & 0xFF];
+  k = static_cast<BYTE>(toggled ? (k | 0x01) : (k & ~0x01));
+}
+
 HWND injectKey(UINT vk, bool down) {
   bool repeat = keyDown(static_cast<int>(vk));
   setKey(vk, down);
@@ -264,6 +270,24 @@ BOOL WINAPI TranslateMessage(const MSG* lpMsg) {
   UINT charMessage = lpMsg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR;
   postLocalTo(currentThreadId(), lpMsg->hwnd, charMessage, static_cast<BYTE>(c), lpMsg->lParam, currentProcessId());
   return TRUE;
+}
+
+void WINAPI keybd_event(BYTE bVk, BYTE, DWORD dwFlags, ULONG_PTR) { pf::injectKey(bVk, !(dwFlags & KEYEVENTF_KEYUP)); }
+
+UINT WINAPI SendInput(UINT cInputs, LPINPUT pInputs, int cbSize) {
+  if (!pInputs || cbSize != static_cast<int>(sizeof(INPUT))) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return 0;
+  }
+  for (UINT i = 0; i < cInputs; ++i) {
+    const INPUT& in = pInputs[i];
+    if (in.type != INPUT_KEYBOARD || (in.ki.dwFlags & (KEYEVENTF_UNICODE | KEYEVENTF_SCANCODE)) || !in.ki.wVk) {
+      SetLastError(ERROR_INVALID_PARAMETER);  // only virtual keys are synthesised
+      return i;
+    }
+    pf::injectKey(in.ki.wVk, !(in.ki.dwFlags & KEYEVENTF_KEYUP));
+  }
+  return cInputs;
 }
 
 SHORT WINAPI GetKeyState(int nVirtKey) {

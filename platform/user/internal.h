@@ -95,6 +95,16 @@ LRESULT defaultHitTest(HWND hwnd, POINT screen);
 void runSizeMove(HWND hwnd, WPARAM command);
 // WM_PAINT, WM_ERASEBKGND, WM_NCPAINT and WM_CTLCOLOR* of DefWindowProc.
 LRESULT defaultPaintMessage(HWND hwnd, UINT msg, WPARAM wParam);
+// Sends WM_NCPAINT now; the frame no longer owes painting.
+void paintFrameNow(HWND hwnd);
+// Activation and focus as windows come and go: the window a hidden or destroyed one hands the
+// activation to, handing over activation and focus (a child's focus goes to its parent), and
+// maximising (SetWindowPos with `flags` added).
+HWND successorOf(HWND hwnd);
+void releaseActivationAndFocus(HWND hwnd);
+void placeMaximized(HWND hwnd, UINT flags);
+// WM_SETCURSOR of DefWindowProc.
+LRESULT defaultSetCursor(HWND hwnd, WPARAM wParam, LPARAM lParam);
 LRESULT defaultWindowField(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bool* handled);
 
 // The WH_CBT hooks of this thread and of the process, latest first; 0 when none answers.

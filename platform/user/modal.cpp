@@ -46,7 +46,12 @@ bool runModalLoop(const std::function<bool()>& finished, HWND owner, const std::
     TranslateMessage(&msg);
     DispatchMessage(&msg);
   }
-  if (ownerWasEnabled && IsWindow(owner)) EnableWindow(owner, TRUE);
+  if (ownerWasEnabled && IsWindow(owner)) {
+    EnableWindow(owner, TRUE);
+    // A box that went while its owner was still disabled left nothing active: the owner is again.
+    if (!GetActiveWindow() && IsWindowVisible(owner) && GetWindowThreadProcessId(owner, nullptr) == GetCurrentThreadId())
+      SetActiveWindow(owner);
+  }
   return !quit;
 }
 
@@ -72,7 +77,7 @@ int messageBoxCount() {
 
 }  // namespace pf
 
-extern "C" int WINAPI MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
+extern "C" int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType) {
   if (hWnd && !IsWindow(hWnd)) {
     SetLastError(ERROR_INVALID_WINDOW_HANDLE);
     return 0;

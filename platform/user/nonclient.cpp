@@ -186,7 +186,7 @@ void runSizeMove(HWND hwnd, WPARAM command) {
 
 extern "C" {
 
-BOOL WINAPI SystemParametersInfo(UINT uiAction, UINT, PVOID pvParam, UINT) {
+BOOL WINAPI SystemParametersInfoA(UINT uiAction, UINT, PVOID pvParam, UINT) {
   if (uiAction != SPI_GETWORKAREA || !pvParam) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

@@ -81,20 +81,15 @@ void applyRedraw(HWND hwnd, const RegionData& area, bool beyondClient, UINT flag
 void eraseNow(HWND hwnd) {
   auto p = pendingPaint(hwnd);
   if (!p) return;
-  if (p->frame) {
-    if (auto w = findWindow(hwnd)) changePendingPaint(hwnd, w->tid, [](PendingPaint& q) { q.frame = false; });
-    SendMessage(hwnd, WM_NCPAINT, 1, 0);
-  }
+  if (p->frame) paintFrameNow(hwnd);
   if (p->erase && services().eraseNow) services().eraseNow(hwnd);
 }
 
+// Painting now: the frame and the background first, then WM_PAINT for what is still owed.
 void updateNow(HWND hwnd, UINT flags) {
   if (!IsWindow(hwnd)) return;
-  if (flags & RDW_UPDATENOW) {
-    if (pendingPaint(hwnd)) SendMessage(hwnd, WM_PAINT, 0, 0);
-  } else {
-    eraseNow(hwnd);
-  }
+  eraseNow(hwnd);
+  if ((flags & RDW_UPDATENOW) && pendingPaint(hwnd)) SendMessage(hwnd, WM_PAINT, 0, 0);
   if (!reachesChildren(hwnd, flags)) return;
   std::vector<HWND> children;
   for (HWND c = GetWindow(hwnd, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
@@ -166,6 +161,11 @@ HWND lockedWindow() {
 
 namespace pf::user {
 
+void paintFrameNow(HWND hwnd) {
+  if (auto w = findWindow(hwnd)) changePendingPaint(hwnd, w->tid, [](PendingPaint& p) { p.frame = false; });
+  SendMessage(hwnd, WM_NCPAINT, 1, 0);
+}
+
 // The default window procedure's painting, done by the graphics library when it is loaded.
 LRESULT defaultPaintMessage(HWND hWnd, UINT msg, WPARAM wParam) {
   const PaintServices& s = services();
@@ -213,7 +213,8 @@ BOOL WINAPI GetUpdateRect(HWND hWnd, LPRECT lpRect, BOOL bErase) {
   auto p = pendingPaint(hWnd);
   const bool pending = p && !p->region.empty();
   if (lpRect) *lpRect = pending ? p->region.bounds() : RECT{};
-  if (pending && bErase && p->erase) eraseNow(hWnd);
+  // Erasing paints an invalid frame too, even when that is all the window owes.
+  if (p && bErase && (p->frame || p->erase)) eraseNow(hWnd);
   return pending ? TRUE : FALSE;
 }
 

@@ -50,7 +50,127 @@ void reorderLocked(Window& w, HWND insertAfter) {
   siblings.insert(it, w.hwnd);
 }
 
+// The thread holding the process's foreground window; 0 when there is none.
+DWORD foregroundThread() {
+  HWND foreground = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(g_inputMutex);
+    foreground = g_foreground;
+  }
+  auto w = findWindow(foreground);
+  return w ? w->tid : 0;
+}
+
+void setForeground(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(g_inputMutex);
+  g_foreground = hwnd;
+}
+
+// WM_ACTIVATEAPP to every top-level window of the calling thread; `otherThread` is the thread
+// the activation comes from or goes to.
+void sendActivateApp(bool active, DWORD otherThread) {
+  const DWORD me = currentThreadId();
+  for (HWND h : topLevelWindows())
+    if (auto w = findWindow(h); w && w->tid == me) SendMessage(h, WM_ACTIVATEAPP, active ? TRUE : FALSE, otherThread);
+}
+
+HWND changeActivation(HWND hWnd, DWORD otherThread);
+
+// Another thread of this process took the activation: that thread's active window gives it
+// up on its own thread, unless it won the activation back meanwhile.
+void tellThreadItLostActivation(DWORD tid, DWORD winner) {
+  auto action = std::make_shared<SentMessage>();
+  action->notify = true;
+  action->senderPid = currentProcessId();
+  action->senderTid = currentThreadId();
+  action->action = [tid, winner] {
+    if (foregroundThread() != tid) changeActivation(nullptr, winner);
+    return LRESULT{0};
+  };
+  queueSent(tid, action);
+}
+
+// Makes `hWnd` (a top-level window of the calling thread, or null) the thread's active window
+// in Windows' order: the old window hears WM_NCACTIVATE and WM_ACTIVATE first; when the
+// application's activation changes hands, WM_ACTIVATEAPP follows a deactivation and comes
+// before an activation; the focus leaves a deactivated window last. `otherThread` is the
+// thread (of this or another process) that takes the activation away.
+HWND changeActivation(HWND hWnd, DWORD otherThread) {
+  auto q = currentQueue();
+  HWND old = nullptr;
+  {
+    std::lock_guard<std::mutex> lock(pf::waitMutex());
+    old = q->active;
+    if (old == hWnd) return old;
+    q->active = hWnd;
+  }
+  const DWORD previous = foregroundThread();
+  if (old && IsWindow(old)) {
+    SendMessage(old, WM_NCACTIVATE, FALSE, 0);
+    SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old)), reinterpret_cast<LPARAM>(hWnd));
+  }
+  if (hWnd && IsWindow(hWnd)) {
+    setForeground(hWnd);
+    if (previous != q->tid) {
+      if (previous) tellThreadItLostActivation(previous, q->tid);
+      sendActivateApp(true, previous);
+    }
+    SendMessage(hWnd, WM_NCACTIVATE, TRUE, 0);
+    SendMessage(hWnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, IsIconic(hWnd)), reinterpret_cast<LPARAM>(old));
+    return old;
+  }
+  if (previous == q->tid) setForeground(nullptr);
+  if (previous == q->tid || otherThread) sendActivateApp(false, otherThread);
+  HWND focus = GetFocus();
+  if (focus && old && (focus == old || IsChild(old, focus))) SetFocus(nullptr);
+  return old;
+}
+
 }  // namespace
+
+// The window that takes the activation from a window going away: its owner, when that can
+// be active.
+HWND successorOf(HWND hwnd) {
+  HWND owner = GetWindow(hwnd, GW_OWNER);
+  auto w = findWindow(owner);
+  return w && w->tid == currentThreadId() && IsWindowVisible(owner) && IsWindowEnabled(owner) ? owner : nullptr;
+}
+
+// A window being hidden or destroyed gives up the activation and then the focus: a child's
+// focus goes to its parent.
+void releaseActivationAndFocus(HWND hwnd) {
+  if (GetActiveWindow() == hwnd) SetActiveWindow(successorOf(hwnd));
+  HWND focus = GetFocus();
+  if (!focus || (focus != hwnd && !IsChild(hwnd, focus))) return;
+  const bool child = (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) != 0;
+  HWND parent = child ? GetParent(hwnd) : nullptr;
+  auto p = findWindow(parent);
+  SetFocus(p && p->tid == currentThreadId() && !p->destroying ? parent : nullptr);
+}
+
+// Fills the work area (a child: its parent's client area) with the window, its frame just
+// outside, as WM_GETMINMAXINFO gives; `flags` adds to SetWindowPos's.
+void placeMaximized(HWND hwnd, UINT flags) {
+  auto w = findWindow(hwnd);
+  if (!w) return;
+  RECT area{};
+  const bool child = (GetWindowLong(hwnd, GWL_STYLE) & WS_CHILD) != 0;
+  if (child) {
+    GetClientRect(GetParent(hwnd), &area);
+  } else {
+    const MINMAXINFO mmi = minMaxInfoOf(hwnd);
+    area = RECT{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxPosition.x + mmi.ptMaxSize.x,
+                mmi.ptMaxPosition.y + mmi.ptMaxSize.y};
+  }
+  {
+    std::lock_guard<std::mutex> lock(windowsMutex());
+    if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) w->normalRect = w->rect;
+    w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
+  }
+  SetWindowPos(hwnd, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
+               SWP_NOZORDER | SWP_FRAMECHANGED | (child ? SWP_NOACTIVATE : 0) | flags);
+}
+
 }  // namespace pf::user
 
 using namespace pf::user;
@@ -109,17 +229,26 @@ BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, 
     w->client = {c.left - newRect.left, c.top - newRect.top, c.right - newRect.left, c.bottom - newRect.top};
     if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) w->normalRect = newRect;
   }
+  // A changed frame of a shown window is painted at once: skinned frames draw there.
+  if ((uFlags & SWP_FRAMECHANGED) && !(uFlags & SWP_NOREDRAW) && !hidden && isVisibleChain(hWnd)) paintFrameNow(hWnd);
+  if (!IsWindow(hWnd)) return TRUE;
   pos.flags &= ~(SWP_NOMOVE | SWP_NOSIZE);
   if (!moved) pos.flags |= SWP_NOMOVE;
   if (!sized) pos.flags |= SWP_NOSIZE;
-  // As Windows does, a window being shown is activated before it hears that it changed.
-  if (shown && !(uFlags & SWP_NOACTIVATE) && !(GetWindowLong(hWnd, GWL_STYLE) & WS_CHILD)) SetActiveWindow(hWnd);
+  // As Windows does, a window being shown is activated before it hears that it changed; a
+  // child hears WM_CHILDACTIVATE instead.
+  if (!(uFlags & SWP_NOACTIVATE) && !hidden) {
+    if (parent)
+      SendMessage(hWnd, WM_CHILDACTIVATE, 0, 0);
+    else if (shown)
+      SetActiveWindow(hWnd);
+  }
   if (!IsWindow(hWnd)) return TRUE;
   SendMessage(hWnd, WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&pos));
   if (!IsWindow(hWnd)) return TRUE;
   if (hidden) {
     changePendingPaint(hWnd, w->tid, [](pf::PendingPaint& p) { p = pf::PendingPaint{}; });
-    if (GetActiveWindow() == hWnd && !(uFlags & SWP_NOACTIVATE)) SetActiveWindow(nullptr);
+    releaseActivationAndFocus(hWnd);
   }
   if (!(uFlags & SWP_NOREDRAW)) {
     if ((hidden || moved || sized) && !shown) exposeParent(parent, oldRect);
@@ -166,28 +295,10 @@ BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow) {
       SendMessage(hWnd, WM_SIZE, SIZE_MINIMIZED, 0);
       return wasVisible;
     }
-    case SW_SHOWMAXIMIZED: {
+    case SW_SHOWMAXIMIZED:
       if (!wasVisible) SendMessage(hWnd, WM_SHOWWINDOW, TRUE, 0);
-      // A top-level window fills the work area with its frame just outside it, as
-      // WM_GETMINMAXINFO gives; a child fills its parent's client area.
-      RECT area{};
-      HWND parent = child ? GetParent(hWnd) : nullptr;
-      if (parent) {
-        GetClientRect(parent, &area);
-      } else {
-        const MINMAXINFO mmi = minMaxInfoOf(hWnd);
-        area = RECT{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxPosition.x + mmi.ptMaxSize.x,
-                    mmi.ptMaxPosition.y + mmi.ptMaxSize.y};
-      }
-      {
-        std::lock_guard<std::mutex> lock(windowsMutex());
-        if (!(w->style & (WS_MINIMIZE | WS_MAXIMIZE))) w->normalRect = w->rect;
-        w->style = (w->style | WS_MAXIMIZE) & ~WS_MINIMIZE;
-      }
-      SetWindowPos(hWnd, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
-                   SWP_SHOWWINDOW | SWP_NOZORDER | SWP_FRAMECHANGED | noActivate);
+      placeMaximized(hWnd, SWP_SHOWWINDOW);
       return wasVisible;
-    }
     default: {
       bool restore = (style & (WS_MINIMIZE | WS_MAXIMIZE)) &&
                      (nCmdShow == SW_RESTORE || nCmdShow == SW_SHOWNORMAL || nCmdShow == SW_SHOWDEFAULT);
@@ -235,10 +346,12 @@ BOOL WINAPI EnableWindow(HWND hWnd, BOOL bEnable) {
     else
       w->style |= WS_DISABLED;
   }
+  // A disabled window ends what it was doing (DefWindowProc releases its capture) and loses
+  // the focus when it holds it itself; a focused child keeps it, so a modal box does not leave
+  // its owner's control without focus.
   if (!bEnable) {
-    HWND focus = GetFocus();
-    if (focus == hWnd || IsChild(hWnd, focus)) SetFocus(nullptr);
-    if (GetCapture() == hWnd) ReleaseCapture();
+    SendMessage(hWnd, WM_CANCELMODE, 0, 0);
+    if (GetFocus() == hWnd) SetFocus(nullptr);
   }
   SendMessage(hWnd, WM_ENABLE, bEnable ? TRUE : FALSE, 0);
   return wasDisabled;
@@ -294,38 +407,30 @@ HWND WINAPI SetActiveWindow(HWND hWnd) {
     }
     hWnd = GetAncestor(hWnd, GA_ROOT);
   }
-  HWND old = nullptr;
-  {
-    std::lock_guard<std::mutex> lock(pf::waitMutex());
-    old = q->active;
-    if (old == hWnd) return old;
-    q->active = hWnd;
-  }
-  if (old && IsWindow(old)) {
-    SendMessage(old, WM_NCACTIVATE, FALSE, 0);
-    SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old)), reinterpret_cast<LPARAM>(hWnd));
-  }
-  if (hWnd && IsWindow(hWnd)) {
-    {
-      std::lock_guard<std::mutex> lock(g_inputMutex);
-      g_foreground = hWnd;
-    }
-    SendMessage(hWnd, WM_NCACTIVATE, TRUE, 0);
-    SendMessage(hWnd, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, IsIconic(hWnd)), reinterpret_cast<LPARAM>(old));
-  } else {
-    HWND focus = GetFocus();
-    if (focus && old && (focus == old || IsChild(old, focus))) SetFocus(nullptr);
-  }
-  return old;
+  return changeActivation(hWnd, 0);
 }
 
+// A window of another thread activates on its own thread; a window of another process is
+// shown there and this process's active window gives up the activation to its thread.
 BOOL WINAPI SetForegroundWindow(HWND hWnd) {
   auto w = findWindow(hWnd);
-  if (!w) return showRemote(hWnd, SW_SHOW, true) ? TRUE : FALSE;
-  if (w->tid != currentThreadId()) {
-    std::lock_guard<std::mutex> lock(g_inputMutex);
-    g_foreground = hWnd;
+  if (!w) {
+    if (!showRemote(hWnd, SW_SHOW, true)) return FALSE;
+    const DWORD remoteThread = GetWindowThreadProcessId(hWnd, nullptr);
+    const DWORD foreground = foregroundThread();
+    if (foreground == currentThreadId())
+      changeActivation(nullptr, remoteThread);
+    else if (foreground)
+      tellThreadItLostActivation(foreground, remoteThread);
     return TRUE;
+  }
+  if (w->tid != currentThreadId()) {
+    auto action = std::make_shared<SentMessage>();
+    action->notify = true;
+    action->senderPid = currentProcessId();
+    action->senderTid = currentThreadId();
+    action->action = [hWnd] { return LRESULT{SetForegroundWindow(hWnd)}; };
+    return queueSent(w->tid, action) ? TRUE : FALSE;
   }
   SetActiveWindow(hWnd);
   BringWindowToTop(hWnd);
@@ -604,12 +709,12 @@ int WINAPI GetSystemMetrics(int nIndex) {
 
 BOOL WINAPI MessageBeep(UINT) { return TRUE; }
 
-LRESULT WINAPI CallWindowProc(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+LRESULT WINAPI CallWindowProcA(WNDPROC lpPrevWndFunc, HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (!lpPrevWndFunc) return 0;
   return lpPrevWndFunc(hWnd, Msg, wParam, lParam);
 }
 
-LRESULT WINAPI DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+LRESULT WINAPI DefWindowProcA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   bool handled = false;
   LRESULT fieldResult = defaultWindowField(hWnd, Msg, wParam, lParam, &handled);
   if (handled) return fieldResult;
@@ -629,6 +734,10 @@ LRESULT WINAPI DefWindowProc(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) 
       if (IsWindowVisible(hWnd)) defaultPaintMessage(hWnd, WM_NCPAINT, 1);
       return TRUE;
     case WM_QUERYENDSESSION: return TRUE;
+    case WM_SETCURSOR: return defaultSetCursor(hWnd, wParam, lParam);
+    case WM_CANCELMODE:
+      if (GetCapture() == hWnd) ReleaseCapture();
+      return 0;
     case WM_MOUSEACTIVATE: return 1;  // MA_ACTIVATE
     case WM_ACTIVATE:
       if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) {

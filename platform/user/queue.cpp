@@ -87,8 +87,9 @@ std::shared_ptr<SentMessage> popSent(ThreadQueue& q) {
   return s;
 }
 
-// Takes the next queued message for the filter; sent messages were handled before.
-bool takeQueued(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, bool remove) {
+// Takes the next queued message other than WM_PAINT; gathers the windows owing a WM_PAINT.
+bool takeQueuedBeforePaint(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, bool remove,
+                           std::vector<HWND>& owing) {
   std::lock_guard<std::mutex> lock(waitMutex());
   for (auto it = q.posted.begin(); it != q.posted.end(); ++it) {
     if (!matchesFilter(it->msg.hwnd, it->msg.message, filter, min, max)) continue;
@@ -122,12 +123,40 @@ bool takeQueued(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, bool 
     if (remove) due->due = now + due->interval;
     return true;
   }
-  // Painting comes last, after input and timers; it stays until the window is validated.
-  for (auto& u : q.updates) {
-    if (!matchesFilter(u.first, WM_PAINT, filter, min, max)) continue;
-    *out = makeMsg(u.first, WM_PAINT, 0, 0);
-    t_lastRetrievedSender = 0;
-    return true;
+  for (auto& u : q.updates)
+    if (matchesFilter(u.first, WM_PAINT, filter, min, max)) owing.push_back(u.first);
+  return false;
+}
+
+// Of the windows owing a WM_PAINT, the first whose parents owe none: a parent paints before
+// the children that draw over it.
+HWND firstToPaint(const std::vector<HWND>& owing) {
+  for (HWND candidate : owing) {
+    bool parentOwes = false;
+    for (HWND h = candidate; !parentOwes && (GetWindowLong(h, GWL_STYLE) & WS_CHILD);) {
+      h = GetParent(h);
+      parentOwes = std::find(owing.begin(), owing.end(), h) != owing.end();
+    }
+    if (!parentOwes) return candidate;
+  }
+  return nullptr;
+}
+
+// Takes the next queued message for the filter; sent messages were handled before.
+bool takeQueued(ThreadQueue& q, MSG* out, HWND filter, UINT min, UINT max, bool remove) {
+  std::vector<HWND> owing;
+  if (takeQueuedBeforePaint(q, out, filter, min, max, remove, owing)) return true;
+  // Painting comes last, after input and timers; it stays until the window is validated. A
+  // window that owes only its frame has it painted here and gets no WM_PAINT.
+  while (HWND hwnd = firstToPaint(owing)) {
+    const auto owed = pendingPaintOf(hwnd, q.tid);
+    if (owed && (!owed->region.empty() || owed->internal)) {
+      *out = makeMsg(hwnd, WM_PAINT, 0, 0);
+      t_lastRetrievedSender = 0;
+      return true;
+    }
+    std::erase(owing, hwnd);
+    if (owed) paintFrameNow(hwnd);
   }
   return false;
 }
@@ -400,7 +429,7 @@ int advanceClockAndPump(uint64_t ms) {
 
 extern "C" {
 
-BOOL WINAPI PostMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+BOOL WINAPI PostMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (!hWnd) return PostThreadMessage(currentThreadId(), Msg, wParam, lParam);
   if (hWnd == HWND_BROADCAST) {
     for (HWND h : topLevelWindows()) postLocal(h, Msg, wParam, lParam, currentProcessId());
@@ -422,7 +451,7 @@ void WINAPI PostQuitMessage(int nExitCode) {
   notifyWaiters();
 }
 
-BOOL WINAPI GetMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
+BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
   if (!lpMsg) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
@@ -435,7 +464,7 @@ BOOL WINAPI GetMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilt
   return lpMsg->message == WM_QUIT ? FALSE : TRUE;
 }
 
-BOOL WINAPI PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
+BOOL WINAPI PeekMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax, UINT wRemoveMsg) {
   if (!lpMsg) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -444,7 +473,7 @@ BOOL WINAPI PeekMessage(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFil
                                                                                                      : FALSE;
 }
 
-LRESULT WINAPI DispatchMessage(const MSG* lpMsg) {
+LRESULT WINAPI DispatchMessageA(const MSG* lpMsg) {
   if (!lpMsg) return 0;
   if (lpMsg->message == WM_TIMER && lpMsg->lParam) {
     auto proc = reinterpret_cast<TIMERPROC>(lpMsg->lParam);

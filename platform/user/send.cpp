@@ -71,7 +71,7 @@ using namespace pf::user;
 
 extern "C" {
 
-LRESULT WINAPI SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+LRESULT WINAPI SendMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (hWnd == HWND_BROADCAST) {
     broadcast(Msg, wParam, lParam, 0, INFINITE, false);
     return 0;
@@ -80,8 +80,8 @@ LRESULT WINAPI SendMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   return sendTo(hWnd, Msg, wParam, lParam, SMTO_NORMAL, INFINITE, false, &result) ? static_cast<LRESULT>(result) : 0;
 }
 
-LRESULT WINAPI SendMessageTimeout(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags, UINT uTimeout,
-                                  PDWORD_PTR lpdwResult) {
+LRESULT WINAPI SendMessageTimeoutA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam, UINT fuFlags, UINT uTimeout,
+                                   PDWORD_PTR lpdwResult) {
   if (hWnd == HWND_BROADCAST) return broadcast(Msg, wParam, lParam, fuFlags, uTimeout, false) ? TRUE : FALSE;
   DWORD_PTR result = 0;
   if (!sendTo(hWnd, Msg, wParam, lParam, fuFlags, uTimeout, false, &result)) return 0;
@@ -89,12 +89,12 @@ LRESULT WINAPI SendMessageTimeout(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lPa
   return TRUE;
 }
 
-BOOL WINAPI SendNotifyMessage(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
+BOOL WINAPI SendNotifyMessageA(HWND hWnd, UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (hWnd == HWND_BROADCAST) return broadcast(Msg, wParam, lParam, 0, INFINITE, true) ? TRUE : FALSE;
   return sendTo(hWnd, Msg, wParam, lParam, 0, INFINITE, true, nullptr) ? TRUE : FALSE;
 }
 
-BOOL WINAPI PostThreadMessage(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
+BOOL WINAPI PostThreadMessageA(DWORD idThread, UINT Msg, WPARAM wParam, LPARAM lParam) {
   if (postThreadLocal(idThread, Msg, wParam, lParam, currentProcessId())) return TRUE;
   if (GetLastError() == ERROR_NOT_ENOUGH_QUOTA) return FALSE;
   DWORD pid = processOfThread(idThread);

@@ -31,7 +31,6 @@ constexpr uintptr_t kBlockSize = 4096;
 constexpr uint32_t kMaxFrameBody = 64u << 20;
 constexpr DWORD kQueryTimeoutMs = 5000;
 
-
 enum Kind : uint16_t { kSend = 1, kReply = 2, kPost = 3, kPostThread = 4, kQuery = 5, kList = 6, kShow = 7 };
 constexpr uint32_t kNotify = 1;  // message flags; the others are the data's (marshal.cpp)
 

@@ -270,7 +270,7 @@ using namespace pf::user;
 
 extern "C" {
 
-ATOM WINAPI RegisterClassEx(const WNDCLASSEX* wc) {
+ATOM WINAPI RegisterClassExA(const WNDCLASSEX* wc) {
   if (!wc || !wc->lpszClassName || IS_INTRESOURCE(wc->lpszClassName) || !*wc->lpszClassName ||
       wc->cbClsExtra < 0 || wc->cbWndExtra < 0 || wc->cbClsExtra > 40 * 1024 || wc->cbWndExtra > 40 * 1024) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -301,7 +301,7 @@ ATOM WINAPI RegisterClassEx(const WNDCLASSEX* wc) {
   return cls->atom;
 }
 
-ATOM WINAPI RegisterClass(const WNDCLASS* wc) {
+ATOM WINAPI RegisterClassA(const WNDCLASS* wc) {
   if (!wc) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -311,7 +311,7 @@ ATOM WINAPI RegisterClass(const WNDCLASS* wc) {
   return RegisterClassEx(&ex);
 }
 
-BOOL WINAPI UnregisterClass(LPCSTR lpClassName, HINSTANCE) {
+BOOL WINAPI UnregisterClassA(LPCSTR lpClassName, HINSTANCE) {
   std::lock_guard<std::mutex> lock(windowsMutex());
   auto cls = findClassLocked(lpClassName);
   if (!cls) {
@@ -326,7 +326,7 @@ BOOL WINAPI UnregisterClass(LPCSTR lpClassName, HINSTANCE) {
   return TRUE;
 }
 
-BOOL WINAPI GetClassInfoEx(HINSTANCE, LPCSTR lpszClass, LPWNDCLASSEX wc) {
+BOOL WINAPI GetClassInfoExA(HINSTANCE, LPCSTR lpszClass, LPWNDCLASSEX wc) {
   std::lock_guard<std::mutex> lock(windowsMutex());
   auto cls = findClassLocked(lpszClass);
   if (!cls || !wc) {
@@ -347,7 +347,7 @@ BOOL WINAPI GetClassInfoEx(HINSTANCE, LPCSTR lpszClass, LPWNDCLASSEX wc) {
   return cls->atom;
 }
 
-BOOL WINAPI GetClassInfo(HINSTANCE hInstance, LPCSTR lpClassName, LPWNDCLASS wc) {
+BOOL WINAPI GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName, LPWNDCLASS wc) {
   WNDCLASSEX ex{};
   if (!wc) {
     SetLastError(ERROR_INVALID_PARAMETER);
@@ -359,7 +359,7 @@ BOOL WINAPI GetClassInfo(HINSTANCE hInstance, LPCSTR lpClassName, LPWNDCLASS wc)
   return TRUE;
 }
 
-int WINAPI GetClassName(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
+int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
   if (!lpClassName || nMaxCount <= 0) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return 0;
@@ -379,7 +379,7 @@ int WINAPI GetClassName(HWND hWnd, LPSTR lpClassName, int nMaxCount) {
   return static_cast<int>(n);
 }
 
-ULONG_PTR WINAPI GetClassLongPtr(HWND hWnd, int nIndex) {
+ULONG_PTR WINAPI GetClassLongPtrA(HWND hWnd, int nIndex) {
   std::lock_guard<std::mutex> lock(windowsMutex());
   auto w = findWindowLocked(hWnd);
   if (!w || !w->cls) {
@@ -409,9 +409,9 @@ ULONG_PTR WINAPI GetClassLongPtr(HWND hWnd, int nIndex) {
   }
 }
 
-DWORD WINAPI GetClassLong(HWND hWnd, int nIndex) { return static_cast<DWORD>(GetClassLongPtr(hWnd, nIndex)); }
+DWORD WINAPI GetClassLongA(HWND hWnd, int nIndex) { return static_cast<DWORD>(GetClassLongPtr(hWnd, nIndex)); }
 
-ULONG_PTR WINAPI SetClassLongPtr(HWND hWnd, int nIndex, LONG_PTR value) {
+ULONG_PTR WINAPI SetClassLongPtrA(HWND hWnd, int nIndex, LONG_PTR value) {
   std::lock_guard<std::mutex> lock(windowsMutex());
   auto w = findWindowLocked(hWnd);
   if (!w || !w->cls) {
@@ -447,9 +447,9 @@ ULONG_PTR WINAPI SetClassLongPtr(HWND hWnd, int nIndex, LONG_PTR value) {
   }
 }
 
-HWND WINAPI CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
-                           int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
-                           LPVOID lpParam) {
+HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X, int Y,
+                            int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
+                            LPVOID lpParam) {
   auto window = std::make_shared<Window>();
   HWND parent = toHwnd(kDesktopHandle);
   HWND owner = nullptr;
@@ -553,6 +553,14 @@ HWND WINAPI CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowN
   SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(client.left, client.top));
   sendParentNotify(hwnd, WM_CREATE);
   if (!IsWindow(hwnd)) return nullptr;
+  if ((dwStyle & WS_MAXIMIZE) && topLevel) {
+    {
+      std::lock_guard<std::mutex> lock(windowsMutex());
+      window->style &= ~WS_MAXIMIZE;
+    }
+    placeMaximized(hwnd, SWP_NOACTIVATE);
+    if (!IsWindow(hwnd)) return nullptr;
+  }
   if (dwStyle & WS_VISIBLE) ShowWindow(hwnd, SW_SHOW);
   return IsWindow(hwnd) ? hwnd : nullptr;
 }
@@ -577,20 +585,19 @@ BOOL WINAPI DestroyWindow(HWND hWnd) {
     w->destroying = true;
   }
   sendParentNotify(hWnd, WM_DESTROY);
-  if (IsWindowVisible(hWnd))
-    SetWindowPos(hWnd, nullptr, 0, 0, 0, 0,
-                 SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  if (GetCapture() == hWnd) ReleaseCapture();
-  HWND focus = GetFocus();
-  if (focus && (focus == hWnd || IsChild(hWnd, focus))) SetFocus(nullptr);
-  if (GetActiveWindow() == hWnd) {
-    HWND next = nullptr;
-    {
-      std::lock_guard<std::mutex> lock(windowsMutex());
-      next = w->owner;
-    }
-    SetActiveWindow(next && IsWindowVisible(next) ? next : nullptr);
+  // Hiding hands on the activation and the focus; a child hears WM_SHOWWINDOW as it goes.
+  DWORD style = 0;
+  {
+    std::lock_guard<std::mutex> lock(windowsMutex());
+    style = w->style;
   }
+  if ((style & WS_VISIBLE) && (style & WS_CHILD))
+    ShowWindow(hWnd, SW_HIDE);
+  else if (style & WS_VISIBLE)
+    SetWindowPos(hWnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  if (!IsWindow(hWnd)) return TRUE;
+  if (GetCapture() == hWnd) ReleaseCapture();
+  releaseActivationAndFocus(hWnd);
   // Windows this one owns go first.
   std::vector<HWND> owned;
   {
@@ -739,7 +746,7 @@ BOOL WINAPI EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam) {
   return TRUE;
 }
 
-HWND WINAPI FindWindowEx(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass, LPCSTR lpszWindow) {
+HWND WINAPI FindWindowExA(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass, LPCSTR lpszWindow) {
   auto matches = [&](const std::string& clsName, const std::string& text) {
     if (lpszClass && lowerName(lpszClass) != lowerName(clsName.c_str())) return false;
     return !lpszWindow || lowerName(lpszWindow) == lowerName(text.c_str());
@@ -772,7 +779,7 @@ HWND WINAPI FindWindowEx(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass,
   return nullptr;
 }
 
-HWND WINAPI FindWindow(LPCSTR lpClassName, LPCSTR lpWindowName) {
+HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName) {
   return FindWindowEx(nullptr, nullptr, lpClassName, lpWindowName);
 }
 
@@ -812,7 +819,7 @@ int WINAPI GetDlgCtrlID(HWND hWnd) {
   return static_cast<int>(w->id);
 }
 
-LONG_PTR WINAPI GetWindowLongPtr(HWND hWnd, int nIndex) {
+LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex) {
   std::shared_ptr<Window> w = findWindow(hWnd);
   if (!w) {
     auto remote = queryRemoteWindow(hWnd);
@@ -848,7 +855,7 @@ LONG_PTR WINAPI GetWindowLongPtr(HWND hWnd, int nIndex) {
   }
 }
 
-LONG_PTR WINAPI SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR value) {
+LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR value) {
   std::shared_ptr<Window> w = findWindow(hWnd);
   if (!w || isDesktop(hWnd)) {
     if (ownerProcessOf(hWnd) && !w)
@@ -924,12 +931,12 @@ LONG accessExtraLong(HWND hWnd, int nIndex, const LONG* newValue) {
 
 }  // namespace
 
-LONG WINAPI GetWindowLong(HWND hWnd, int nIndex) {
+LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex) {
   if (nIndex >= 0) return accessExtraLong(hWnd, nIndex, nullptr);
   return static_cast<LONG>(GetWindowLongPtr(hWnd, nIndex));
 }
 
-LONG WINAPI SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong) {
+LONG WINAPI SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong) {
   if (nIndex >= 0) return accessExtraLong(hWnd, nIndex, &dwNewLong);
   return static_cast<LONG>(SetWindowLongPtr(hWnd, nIndex, dwNewLong));
 }
@@ -961,7 +968,7 @@ std::string propKey(LPCSTR name) {
 }
 }  // namespace
 
-BOOL WINAPI SetProp(HWND hWnd, LPCSTR lpString, HANDLE hData) {
+BOOL WINAPI SetPropA(HWND hWnd, LPCSTR lpString, HANDLE hData) {
   if (!lpString) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -982,7 +989,7 @@ BOOL WINAPI SetProp(HWND hWnd, LPCSTR lpString, HANDLE hData) {
   return TRUE;
 }
 
-HANDLE WINAPI GetProp(HWND hWnd, LPCSTR lpString) {
+HANDLE WINAPI GetPropA(HWND hWnd, LPCSTR lpString) {
   if (!lpString) return nullptr;
   std::lock_guard<std::mutex> lock(windowsMutex());
   auto w = findWindowLocked(hWnd);
@@ -993,7 +1000,7 @@ HANDLE WINAPI GetProp(HWND hWnd, LPCSTR lpString) {
   return nullptr;
 }
 
-HANDLE WINAPI RemoveProp(HWND hWnd, LPCSTR lpString) {
+HANDLE WINAPI RemovePropA(HWND hWnd, LPCSTR lpString) {
   if (!lpString) return nullptr;
   std::lock_guard<std::mutex> lock(windowsMutex());
   auto w = findWindowLocked(hWnd);
@@ -1008,7 +1015,7 @@ HANDLE WINAPI RemoveProp(HWND hWnd, LPCSTR lpString) {
   return nullptr;
 }
 
-BOOL WINAPI SetWindowText(HWND hWnd, LPCSTR lpString) {
+BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString) {
   if (!IsWindow(hWnd)) {
     failInvalid();
     return FALSE;
@@ -1016,7 +1023,7 @@ BOOL WINAPI SetWindowText(HWND hWnd, LPCSTR lpString) {
   return SendMessage(hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(lpString)) ? TRUE : FALSE;
 }
 
-int WINAPI GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount) {
+int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount) {
   if (!lpString || nMaxCount <= 0) return 0;
   lpString[0] = 0;
   if (findWindow(hWnd))
@@ -1033,7 +1040,7 @@ int WINAPI GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount) {
   return static_cast<int>(n);
 }
 
-int WINAPI GetWindowTextLength(HWND hWnd) {
+int WINAPI GetWindowTextLengthA(HWND hWnd) {
   if (findWindow(hWnd)) return static_cast<int>(SendMessage(hWnd, WM_GETTEXTLENGTH, 0, 0));
   auto remote = queryRemoteWindow(hWnd);
   if (!remote) {

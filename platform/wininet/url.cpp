@@ -193,7 +193,7 @@ std::string removeDotSegments(std::string_view path) {
 
 extern "C" {
 
-BOOL WINAPI InternetCrackUrl(LPCSTR lpszUrl, DWORD dwUrlLength, DWORD dwFlags, LPURL_COMPONENTS c) {
+BOOL WINAPI InternetCrackUrlA(LPCSTR lpszUrl, DWORD dwUrlLength, DWORD dwFlags, LPURL_COMPONENTS c) {
   if (!lpszUrl || !c || c->dwStructSize != sizeof(URL_COMPONENTS)) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
@@ -220,7 +220,7 @@ BOOL WINAPI InternetCrackUrl(LPCSTR lpszUrl, DWORD dwUrlLength, DWORD dwFlags, L
          fill(c->lpszExtraInfo, c->dwExtraInfoLength, p.extra, transform(p.extra));
 }
 
-BOOL WINAPI InternetCanonicalizeUrl(LPCSTR lpszUrl, LPSTR lpszBuffer, LPDWORD lpdwBufferLength, DWORD dwFlags) {
+BOOL WINAPI InternetCanonicalizeUrlA(LPCSTR lpszUrl, LPSTR lpszBuffer, LPDWORD lpdwBufferLength, DWORD dwFlags) {
   if (!lpszUrl || !lpdwBufferLength) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;

@@ -6,6 +6,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -130,25 +131,36 @@ bool displayShowsMark(Display* x) {
   return shown;
 }
 
+// This process's display becomes the server's; the test's own connection to it.
+Display* useDisplay(const XvfbServer& server) {
+  setenv("DISPLAY", server.display().c_str(), 1);
+  return XOpenDisplay(server.display().c_str());
+}
+
+// A window of a class of its own at kWindow painting the mark, once the display shows it.
+HWND showMarkedWindow(Display* x, const char* className, HCURSOR cursor = nullptr) {
+  WNDCLASS wc{};
+  wc.lpfnWndProc = ShownProc;
+  wc.hInstance = GetModuleHandle(nullptr);
+  wc.hCursor = cursor;
+  wc.lpszClassName = className;
+  if (!RegisterClass(&wc)) return nullptr;
+  HWND hwnd = CreateWindowEx(0, className, "shown", WS_POPUP | WS_VISIBLE, kWindow.left, kWindow.top,
+                             kWindow.right - kWindow.left, kWindow.bottom - kWindow.top, nullptr, nullptr,
+                             wc.hInstance, nullptr);
+  if (!hwnd) return nullptr;
+  UpdateWindow(hwnd);
+  return pumpUntil([&] { return displayShowsMark(x); }) ? hwnd : nullptr;
+}
+
 TEST(ShowOnDisplay, PaintedWindowShowsAnswersAClickAndMatchesItsPixels) {
   if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb on this machine";
   XvfbServer server;
   ASSERT_TRUE(server.start()) << "Xvfb did not start";
-  setenv("DISPLAY", server.display().c_str(), 1);
-  Display* x = XOpenDisplay(server.display().c_str());
+  Display* x = useDisplay(server);
   ASSERT_NE(x, nullptr) << "cannot connect to " << server.display();
-
-  WNDCLASS wc{};
-  wc.lpfnWndProc = ShownProc;
-  wc.hInstance = GetModuleHandle(nullptr);
-  wc.lpszClassName = "ShownOnDisplay";
-  ASSERT_TRUE(RegisterClass(&wc));
-  HWND hwnd = CreateWindowEx(0, "ShownOnDisplay", "shown", WS_POPUP | WS_VISIBLE, kWindow.left, kWindow.top,
-                              kWindow.right - kWindow.left, kWindow.bottom - kWindow.top, nullptr, nullptr,
-                              wc.hInstance, nullptr);
-  ASSERT_NE(hwnd, nullptr);
-  UpdateWindow(hwnd);
-  ASSERT_TRUE(pumpUntil([&] { return displayShowsMark(x); })) << "the window never showed on the display";
+  HWND hwnd = showMarkedWindow(x, "ShownOnDisplay");
+  ASSERT_NE(hwnd, nullptr) << "the window never showed on the display";
 
   const POINT client{60, 40};
   ASSERT_EQ(run({"xdotool", "mousemove", std::to_string(kWindow.left + client.x),
@@ -172,6 +184,46 @@ TEST(ShowOnDisplay, PaintedWindowShowsAnswersAClickAndMatchesItsPixels) {
   EXPECT_TRUE(pumpUntil([&] { return !displayShowsMark(x); }));
   int rounds = 0;
   pumpUntil([&] { return ++rounds > 10; });  // a few of the display's turns, so that it closes
+  XCloseDisplay(x);
+  unsetenv("DISPLAY");
+}
+
+// The cursor the X server shows now: its size and hot spot.
+struct ShownCursor {
+  int width = 0, height = 0, xhot = -1, yhot = -1;
+};
+ShownCursor cursorOnDisplay(Display* x) {
+  ShownCursor shown;
+  if (XFixesCursorImage* image = XFixesGetCursorImage(x)) {
+    shown = ShownCursor{image->width, image->height, image->xhot, image->yhot};
+    XFree(image);
+  }
+  return shown;
+}
+
+TEST(ShowOnDisplay, TheClassCursorOfTheWindowUnderTheMouseShowsWithItsHotSpot) {
+  if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb on this machine";
+  XvfbServer server;
+  ASSERT_TRUE(server.start()) << "Xvfb did not start";
+  Display* x = useDisplay(server);
+  ASSERT_NE(x, nullptr) << "cannot connect to " << server.display();
+  int eventBase = 0, errorBase = 0;
+  ASSERT_TRUE(XFixesQueryExtension(x, &eventBase, &errorBase));
+  // The cursor resource is 16 x 16 with its hot spot at (5, 1).
+  HCURSOR finger = LoadCursor(GetModuleHandle(nullptr), MAKEINTRESOURCE(3010));
+  ASSERT_NE(finger, nullptr);
+  HWND hwnd = showMarkedWindow(x, "CursorOnDisplay", finger);
+  ASSERT_NE(hwnd, nullptr) << "the window never showed on the display";
+
+  ASSERT_EQ(run({"xdotool", "mousemove", std::to_string(kWindow.left + 50), std::to_string(kWindow.top + 50)}), 0);
+  ASSERT_TRUE(pumpUntil([&] {
+    const ShownCursor c = cursorOnDisplay(x);
+    return GetCursor() == finger && c.width == 16 && c.height == 16 && c.xhot == 5 && c.yhot == 1;
+  })) << "the display never showed the window's cursor";
+
+  DestroyWindow(hwnd);
+  int rounds = 0;
+  pumpUntil([&] { return ++rounds > 10; });
   XCloseDisplay(x);
   unsetenv("DISPLAY");
 }

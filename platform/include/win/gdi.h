@@ -449,7 +449,7 @@ extern "C" {
 
 // Device contexts.
 HDC WINAPI CreateCompatibleDC(HDC hdc);
-HDC WINAPI CreateDC(LPCSTR pwszDriver, LPCSTR pwszDevice, LPCSTR pszPort, const void* pdm);
+HDC WINAPI CreateDCA(LPCSTR pwszDriver, LPCSTR pwszDevice, LPCSTR pszPort, const void* pdm);
 BOOL WINAPI DeleteDC(HDC hdc);
 HDC WINAPI GetDC(HWND hWnd);
 HDC WINAPI GetDCEx(HWND hWnd, HRGN hrgnClip, DWORD flags);
@@ -466,7 +466,6 @@ HGDIOBJ WINAPI SelectObject(HDC hdc, HGDIOBJ h);
 BOOL WINAPI DeleteObject(HGDIOBJ ho);
 HGDIOBJ WINAPI GetStockObject(int i);
 HGDIOBJ WINAPI GetCurrentObject(HDC hdc, UINT type);
-int WINAPI GetObject(HANDLE h, int c, LPVOID pv);
 int WINAPI GetObjectA(HANDLE h, int c, LPVOID pv);
 DWORD WINAPI GetObjectType(HGDIOBJ h);
 
@@ -522,11 +521,10 @@ HBRUSH WINAPI CreateSolidBrush(COLORREF color);
 HBRUSH WINAPI CreateHatchBrush(int iHatch, COLORREF color);
 HBRUSH WINAPI CreatePatternBrush(HBITMAP hbm);
 HBRUSH WINAPI CreateBrushIndirect(const LOGBRUSH* plbrush);
-HFONT WINAPI CreateFontIndirect(const LOGFONTA* lplf);
 HFONT WINAPI CreateFontIndirectA(const LOGFONTA* lplf);
-HFONT WINAPI CreateFont(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
-                        DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision,
-                        DWORD iClipPrecision, DWORD iQuality, DWORD iPitchAndFamily, LPCSTR pszFaceName);
+HFONT WINAPI CreateFontA(int cHeight, int cWidth, int cEscapement, int cOrientation, int cWeight, DWORD bItalic,
+                         DWORD bUnderline, DWORD bStrikeOut, DWORD iCharSet, DWORD iOutPrecision,
+                         DWORD iClipPrecision, DWORD iQuality, DWORD iPitchAndFamily, LPCSTR pszFaceName);
 HPALETTE WINAPI CreatePalette(const LOGPALETTE* plpal);
 HPALETTE WINAPI SelectPalette(HDC hdc, HPALETTE hPal, BOOL bForceBkgd);
 UINT WINAPI RealizePalette(HDC hdc);
@@ -632,3 +630,8 @@ BOOL WINAPI EqualRect(const RECT* lprc1, const RECT* lprc2);
 BOOL WINAPI IsRectEmpty(const RECT* lprc);
 
 }
+
+#define CreateDC CreateDCA
+#define CreateFont CreateFontA
+#define CreateFontIndirect CreateFontIndirectA
+#define GetObject GetObjectA

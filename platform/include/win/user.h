@@ -362,7 +362,7 @@
 #define WMSZ_BOTTOMLEFT 7
 #define WMSZ_BOTTOMRIGHT 8
 
-struct WNDCLASS {
+struct WNDCLASSA {
   UINT style;
   WNDPROC lpfnWndProc;
   int cbClsExtra;
@@ -374,9 +374,10 @@ struct WNDCLASS {
   LPCSTR lpszMenuName;
   LPCSTR lpszClassName;
 };
+typedef WNDCLASSA WNDCLASS;
 typedef WNDCLASS* LPWNDCLASS;
 
-struct WNDCLASSEX {
+struct WNDCLASSEXA {
   UINT cbSize;
   UINT style;
   WNDPROC lpfnWndProc;
@@ -390,9 +391,10 @@ struct WNDCLASSEX {
   LPCSTR lpszClassName;
   HICON hIconSm;
 };
+typedef WNDCLASSEXA WNDCLASSEX;
 typedef WNDCLASSEX* LPWNDCLASSEX;
 
-struct CREATESTRUCT {
+struct CREATESTRUCTA {
   LPVOID lpCreateParams;
   HINSTANCE hInstance;
   HMENU hMenu;
@@ -406,6 +408,7 @@ struct CREATESTRUCT {
   LPCSTR lpszClass;
   DWORD dwExStyle;
 };
+typedef CREATESTRUCTA CREATESTRUCT;
 typedef CREATESTRUCT* LPCREATESTRUCT;
 
 struct WINDOWPOS {
@@ -482,6 +485,49 @@ struct MEASUREITEMSTRUCT {
 };
 typedef MEASUREITEMSTRUCT* LPMEASUREITEMSTRUCT;
 
+// SendInput and keybd_event.
+#define INPUT_MOUSE 0
+#define INPUT_KEYBOARD 1
+#define INPUT_HARDWARE 2
+#define KEYEVENTF_EXTENDEDKEY 0x0001
+#define KEYEVENTF_KEYUP 0x0002
+#define KEYEVENTF_UNICODE 0x0004
+#define KEYEVENTF_SCANCODE 0x0008
+
+struct MOUSEINPUT {
+  LONG dx;
+  LONG dy;
+  DWORD mouseData;
+  DWORD dwFlags;
+  DWORD time;
+  ULONG_PTR dwExtraInfo;
+};
+
+struct KEYBDINPUT {
+  WORD wVk;
+  WORD wScan;
+  DWORD dwFlags;
+  DWORD time;
+  ULONG_PTR dwExtraInfo;
+};
+
+struct HARDWAREINPUT {
+  DWORD uMsg;
+  WORD wParamL;
+  WORD wParamH;
+};
+
+struct INPUT {
+  DWORD type;
+  union {
+    MOUSEINPUT mi;
+    KEYBDINPUT ki;
+    HARDWAREINPUT hi;
+  };
+};
+typedef INPUT* LPINPUT;
+static_assert(sizeof(INPUT) == 40 && offsetof(INPUT, ki) == 8);
+
 typedef BOOL(CALLBACK* WNDENUMPROC)(HWND, LPARAM);
 
 // Window hooks. A WH_CBT hook hears HCBT_CREATEWND once a window exists and before its first
@@ -493,10 +539,11 @@ typedef LRESULT(CALLBACK* HOOKPROC)(int code, WPARAM wParam, LPARAM lParam);
 #define WH_CBT 5
 #define HCBT_CREATEWND 3
 #define HCBT_DESTROYWND 4
-struct CBT_CREATEWND {
+struct CBT_CREATEWNDA {
   LPCREATESTRUCT lpcs;
   HWND hwndInsertAfter;
 };
+typedef CBT_CREATEWNDA CBT_CREATEWND;
 typedef CBT_CREATEWND* LPCBT_CREATEWND;
 
 #define MAKEINTATOM(i) ((LPCSTR)((ULONG_PTR)((WORD)(i))))
@@ -504,21 +551,21 @@ typedef CBT_CREATEWND* LPCBT_CREATEWND;
 
 extern "C" {
 
-ATOM WINAPI RegisterClass(const WNDCLASS* lpWndClass);
-ATOM WINAPI RegisterClassEx(const WNDCLASSEX* lpwcx);
-BOOL WINAPI UnregisterClass(LPCSTR lpClassName, HINSTANCE hInstance);
-BOOL WINAPI GetClassInfo(HINSTANCE hInstance, LPCSTR lpClassName, LPWNDCLASS lpWndClass);
-BOOL WINAPI GetClassInfoEx(HINSTANCE hInstance, LPCSTR lpszClass, LPWNDCLASSEX lpwcx);
-int WINAPI GetClassName(HWND hWnd, LPSTR lpClassName, int nMaxCount);
-DWORD WINAPI GetClassLong(HWND hWnd, int nIndex);
-ULONG_PTR WINAPI GetClassLongPtr(HWND hWnd, int nIndex);
-ULONG_PTR WINAPI SetClassLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
+ATOM WINAPI RegisterClassA(const WNDCLASS* lpWndClass);
+ATOM WINAPI RegisterClassExA(const WNDCLASSEX* lpwcx);
+BOOL WINAPI UnregisterClassA(LPCSTR lpClassName, HINSTANCE hInstance);
+BOOL WINAPI GetClassInfoA(HINSTANCE hInstance, LPCSTR lpClassName, LPWNDCLASS lpWndClass);
+BOOL WINAPI GetClassInfoExA(HINSTANCE hInstance, LPCSTR lpszClass, LPWNDCLASSEX lpwcx);
+int WINAPI GetClassNameA(HWND hWnd, LPSTR lpClassName, int nMaxCount);
+DWORD WINAPI GetClassLongA(HWND hWnd, int nIndex);
+ULONG_PTR WINAPI GetClassLongPtrA(HWND hWnd, int nIndex);
+ULONG_PTR WINAPI SetClassLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 
-HWND WINAPI CreateWindowEx(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X,
-                           int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
-                           LPVOID lpParam);
+HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int X,
+                            int Y, int nWidth, int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance,
+                            LPVOID lpParam);
 BOOL WINAPI DestroyWindow(HWND hWnd);
-HHOOK WINAPI SetWindowsHookEx(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId);
+HHOOK WINAPI SetWindowsHookExA(int idHook, HOOKPROC lpfn, HINSTANCE hmod, DWORD dwThreadId);
 BOOL WINAPI UnhookWindowsHookEx(HHOOK hhk);
 LRESULT WINAPI CallNextHookEx(HHOOK hhk, int nCode, WPARAM wParam, LPARAM lParam);
 BOOL WINAPI IsWindow(HWND hWnd);
@@ -533,26 +580,31 @@ HWND WINAPI GetNextWindow(HWND hWnd, UINT wCmd);
 BOOL WINAPI EnumWindows(WNDENUMPROC lpEnumFunc, LPARAM lParam);
 BOOL WINAPI EnumChildWindows(HWND hWndParent, WNDENUMPROC lpEnumFunc, LPARAM lParam);
 BOOL WINAPI EnumThreadWindows(DWORD dwThreadId, WNDENUMPROC lpfn, LPARAM lParam);
-HWND WINAPI FindWindow(LPCSTR lpClassName, LPCSTR lpWindowName);
-HWND WINAPI FindWindowEx(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass, LPCSTR lpszWindow);
+HWND WINAPI FindWindowA(LPCSTR lpClassName, LPCSTR lpWindowName);
+HWND WINAPI FindWindowExA(HWND hWndParent, HWND hWndChildAfter, LPCSTR lpszClass, LPCSTR lpszWindow);
 DWORD WINAPI GetWindowThreadProcessId(HWND hWnd, LPDWORD lpdwProcessId);
 HWND WINAPI GetDlgItem(HWND hDlg, int nIDDlgItem);
 int WINAPI GetDlgCtrlID(HWND hWnd);
 
-LONG WINAPI GetWindowLong(HWND hWnd, int nIndex);
-LONG WINAPI SetWindowLong(HWND hWnd, int nIndex, LONG dwNewLong);
-LONG_PTR WINAPI GetWindowLongPtr(HWND hWnd, int nIndex);
-LONG_PTR WINAPI SetWindowLongPtr(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
+LONG WINAPI GetWindowLongA(HWND hWnd, int nIndex);
+LONG WINAPI SetWindowLongA(HWND hWnd, int nIndex, LONG dwNewLong);
+LONG_PTR WINAPI GetWindowLongPtrA(HWND hWnd, int nIndex);
+LONG_PTR WINAPI SetWindowLongPtrA(HWND hWnd, int nIndex, LONG_PTR dwNewLong);
 WORD WINAPI GetWindowWord(HWND hWnd, int nIndex);
 
-BOOL WINAPI SetProp(HWND hWnd, LPCSTR lpString, HANDLE hData);
-HANDLE WINAPI GetProp(HWND hWnd, LPCSTR lpString);
-HANDLE WINAPI RemoveProp(HWND hWnd, LPCSTR lpString);
+BOOL WINAPI SetPropA(HWND hWnd, LPCSTR lpString, HANDLE hData);
+HANDLE WINAPI GetPropA(HWND hWnd, LPCSTR lpString);
+HANDLE WINAPI RemovePropA(HWND hWnd, LPCSTR lpString);
 
-BOOL WINAPI SetWindowText(HWND hWnd, LPCSTR lpString);
-int WINAPI GetWindowText(HWND hWnd, LPSTR lpString, int nMaxCount);
-int WINAPI GetWindowTextLength(HWND hWnd);
+BOOL WINAPI SetWindowTextA(HWND hWnd, LPCSTR lpString);
+int WINAPI GetWindowTextA(HWND hWnd, LPSTR lpString, int nMaxCount);
+int WINAPI GetWindowTextLengthA(HWND hWnd);
 
+// Activation and focus in Windows' order: a window losing the activation hears WM_NCACTIVATE
+// and WM_ACTIVATE before its focus goes; WM_ACTIVATEAPP reaches a thread's top-level windows
+// when the activation moves between threads or processes. A hidden or destroyed active window
+// hands the activation to its owner (when shown and enabled), a hidden or destroyed child its
+// focus to its parent. EnableWindow(FALSE) sends WM_CANCELMODE and leaves a child's focus.
 BOOL WINAPI ShowWindow(HWND hWnd, int nCmdShow);
 BOOL WINAPI IsWindowVisible(HWND hWnd);
 BOOL WINAPI IsIconic(HWND hWnd);
@@ -574,6 +626,29 @@ BOOL WINAPI GetCursorPos(LPPOINT lpPoint);
 SHORT WINAPI GetKeyState(int nVirtKey);
 SHORT WINAPI GetAsyncKeyState(int vKey);
 BOOL WINAPI SetCursorPos(int X, int Y);
+// The cursor shown over the windows (on the display when there is one); null shows none.
+// DefWindowProc's WM_SETCURSOR asks a child's parent first, then shows the class cursor in
+// the client area and the system's arrows over the frame.
+HCURSOR WINAPI SetCursor(HCURSOR hCursor);
+HCURSOR WINAPI GetCursor();
+
+// The caret: one per thread, made hidden, drawn by inverting its rectangle in its window (a
+// bitmap caret inverts through its picture, (HBITMAP)1 through grey) and blinking every
+// GetCaretBlinkTime() milliseconds on the layer's clock. Painting its window hides it
+// meanwhile; it goes with its window. Positions are in the window's client coordinates.
+BOOL WINAPI CreateCaret(HWND hWnd, HBITMAP hBitmap, int nWidth, int nHeight);
+BOOL WINAPI DestroyCaret();
+BOOL WINAPI ShowCaret(HWND hWnd);
+BOOL WINAPI HideCaret(HWND hWnd);
+BOOL WINAPI SetCaretPos(int X, int Y);
+BOOL WINAPI GetCaretPos(LPPOINT lpPoint);
+UINT WINAPI GetCaretBlinkTime();
+BOOL WINAPI SetCaretBlinkTime(UINT uMSeconds);
+// Synthesised keys reach the focus window as typed ones do, and change the key state (a Caps
+// Lock press toggles it). SendInput takes keyboard input by virtual key only; it stops at any
+// other entry with ERROR_INVALID_PARAMETER and returns how many it took.
+void WINAPI keybd_event(BYTE bVk, BYTE bScan, DWORD dwFlags, ULONG_PTR dwExtraInfo);
+UINT WINAPI SendInput(UINT cInputs, LPINPUT pInputs, int cbSize);
 
 BOOL WINAPI SetWindowPos(HWND hWnd, HWND hWndInsertAfter, int X, int Y, int cx, int cy, UINT uFlags);
 BOOL WINAPI MoveWindow(HWND hWnd, int X, int Y, int nWidth, int nHeight, BOOL bRepaint);
@@ -593,7 +668,7 @@ HWND WINAPI WindowFromPoint(POINT Point);
 HWND WINAPI ChildWindowFromPoint(HWND hWndParent, POINT Point);
 int WINAPI GetSystemMetrics(int nIndex);
 // SPI_GETWORKAREA: the part of the screen windows maximise into (the whole headless screen).
-BOOL WINAPI SystemParametersInfo(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
+BOOL WINAPI SystemParametersInfoA(UINT uiAction, UINT uiParam, PVOID pvParam, UINT fWinIni);
 
 // WM_PAINT comes, after input and timers, while a window owes an update region, a frame or an
 // internal paint.
@@ -618,13 +693,40 @@ HANDLE WINAPI GetClipboardData(UINT uFormat);
 BOOL WINAPI IsClipboardFormatAvailable(UINT format);
 HWND WINAPI GetClipboardOwner();
 
-int WINAPI MessageBox(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
+int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UINT uType);
 BOOL WINAPI MessageBeep(UINT uType);
 
 }
 
-inline HWND CreateWindow(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y, int nWidth,
-                         int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
+#define CreateWindowEx CreateWindowExA
+#define FindWindow FindWindowA
+#define FindWindowEx FindWindowExA
+#define GetClassInfo GetClassInfoA
+#define GetClassInfoEx GetClassInfoExA
+#define GetClassLong GetClassLongA
+#define GetClassLongPtr GetClassLongPtrA
+#define GetClassName GetClassNameA
+#define GetProp GetPropA
+#define GetWindowLong GetWindowLongA
+#define GetWindowLongPtr GetWindowLongPtrA
+#define GetWindowText GetWindowTextA
+#define GetWindowTextLength GetWindowTextLengthA
+#define MessageBox MessageBoxA
+#define RegisterClass RegisterClassA
+#define RegisterClassEx RegisterClassExA
+#define RemoveProp RemovePropA
+#define SetClassLongPtr SetClassLongPtrA
+#define SetProp SetPropA
+#define SetWindowLong SetWindowLongA
+#define SetWindowLongPtr SetWindowLongPtrA
+#define SetWindowText SetWindowTextA
+#define SetWindowsHookEx SetWindowsHookExA
+#define SystemParametersInfo SystemParametersInfoA
+#define UnregisterClass UnregisterClassA
+#define CreateWindow CreateWindowA
+
+inline HWND CreateWindowA(LPCSTR lpClassName, LPCSTR lpWindowName, DWORD dwStyle, int x, int y, int nWidth,
+                          int nHeight, HWND hWndParent, HMENU hMenu, HINSTANCE hInstance, LPVOID lpParam) {
   return CreateWindowEx(0, lpClassName, lpWindowName, dwStyle, x, y, nWidth, nHeight, hWndParent, hMenu,
                         hInstance, lpParam);
 }

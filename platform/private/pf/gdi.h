@@ -220,4 +220,10 @@ std::shared_ptr<Bitmap> windowSurface(HWND topLevel);
 // is not there or the file cannot be written.
 bool saveWindowPng(HWND hwnd, const char* path);
 
+// A cursor's hot spot, from the top-left corner of its picture: the one its resource gives,
+// (0, 0) for the system's cursors and for handles that are no cursor.
+POINT cursorHotSpot(HCURSOR cursor);
+// The IDC_ number of one of the system's cursors; 0 for any other handle.
+WORD systemCursorNumber(HCURSOR cursor);
+
 }  // namespace pf::gdi

@@ -83,6 +83,12 @@ HWND injectMouse(UINT message, POINT screen, WPARAM keys = 0);
 // WM_KEYDOWN/WM_KEYUP, or the WM_SYS forms while Alt is down. TranslateMessage then makes
 // WM_CHAR for keys that type a character.
 HWND injectKey(UINT vk, bool down);
+// Sets a key's toggle (Caps Lock, Num Lock), as the keyboard had it before the program started.
+void setKeyToggled(UINT vk, bool toggled);
+
+// The graphics library gives the window library the system's cursors (IDC_ARROW ...), which
+// DefWindowProc shows over a window's frame.
+void setSystemCursors(std::function<HCURSOR(LPCSTR id)> load);
 
 // The display layer reports a key combination; the window that registered it (in any of the
 // user's processes) gets WM_HOTKEY. False when no window registered it.

@@ -74,8 +74,10 @@ TEST_F(Input, AClickInAnInactiveWindowActivatesItAndArrivesInClientCoordinates) 
   EXPECT_EQ(pf::injectMouse(WM_LBUTTONDOWN, {115, 125}, MK_LBUTTON), child_);
   EXPECT_EQ(GetActiveWindow(), top_);
   pf::pumpUntilIdle();
-  std::vector<UINT> expected{WM_NCHITTEST, WM_MOUSEACTIVATE, WM_SETCURSOR, WM_LBUTTONDOWN};
+  // The child's default WM_SETCURSOR asks its parent.
+  std::vector<UINT> expected{WM_NCHITTEST, WM_MOUSEACTIVATE, WM_SETCURSOR, WM_SETCURSOR, WM_LBUTTONDOWN};
   EXPECT_EQ(messages(), expected);
+  EXPECT_EQ(g_seen[3].hwnd, top_);
   EXPECT_EQ(g_seen.back().hwnd, child_);
   EXPECT_EQ(g_seen.back().lParam, MAKELPARAM(5, 15));
   EXPECT_TRUE(GetKeyState(VK_LBUTTON) & 0x8000);

@@ -177,9 +177,9 @@ TEST_F(Painting, RedrawWindowFlags) {
       {"erasenow", framed, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ERASENOW | RDW_NOCHILDREN, true, false, false,
        false, {WM_NCPAINT, WM_ERASEBKGND}},
       {"updatenow", framed, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_NOCHILDREN, false, false, false, false,
-       {WM_PAINT, WM_ERASEBKGND}},
+       {WM_ERASEBKGND, WM_PAINT}},
       {"updatenow with the frame", framed, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW | RDW_NOCHILDREN, false, false,
-       false, false, {WM_PAINT, WM_NCPAINT}},
+       false, false, {WM_NCPAINT, WM_PAINT}},
       {"internalpaint", framed, RDW_INTERNALPAINT | RDW_NOCHILDREN, true, false, false, false, {}},
       {"validate", framed, RDW_VALIDATE | RDW_NOINTERNALPAINT, false, false, false, false, {}},
   };

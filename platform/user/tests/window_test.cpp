@@ -225,8 +225,8 @@ TEST_F(Windows, ShowingActivationAndFocus) {
   HWND edit = create(WS_CHILD | WS_VISIBLE, b, 5);
   g_log.clear();
   ShowWindow(a, SW_SHOW);
-  EXPECT_EQ(messagesOf(a), (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_NCACTIVATE, WM_ACTIVATE,
-                                              WM_SETFOCUS, WM_WINDOWPOSCHANGED}));
+  EXPECT_EQ(messagesOf(a), (std::vector<UINT>{WM_SHOWWINDOW, WM_WINDOWPOSCHANGING, WM_ACTIVATEAPP, WM_NCACTIVATE,
+                                              WM_ACTIVATE, WM_SETFOCUS, WM_WINDOWPOSCHANGED}));
   EXPECT_EQ(GetActiveWindow(), a);
   EXPECT_EQ(GetFocus(), a);
   EXPECT_TRUE(IsWindowVisible(a));
