@@ -29,13 +29,12 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define DS_CONTEXTHELP 0x2000L
 #define DS_SHELLFONT (DS_SETFONT | DS_FIXEDSYS)
 
-// The dialog window class and its window bytes.
-#define WC_DIALOG (MAKEINTATOM(0x8002))
+// The dialog window class ("#32770") and its window bytes.
 #define DWLP_MSGRESULT 0
 #define DWLP_DLGPROC (DWLP_MSGRESULT + sizeof(LRESULT))
 #define DWLP_USER (DWLP_DLGPROC + sizeof(DLGPROC))
 #define DWL_MSGRESULT 0
-#define DLGWINDOWEXTRA (DWLP_USER + 2 * sizeof(LONG_PTR))
+#define DLGWINDOWEXTRA (DWLP_USER + sizeof(LONG_PTR))
 
 // Dialog messages.
 #define DM_GETDEFID (WM_USER + 0)
