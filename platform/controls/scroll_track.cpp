@@ -67,16 +67,18 @@ class Tracker {
         repeat();
         return true;
       }
-      if (m.message == WM_MOUSEMOVE) {
+      // Input queued before the capture was taken comes as its non-client form.
+      if (m.message == WM_MOUSEMOVE || m.message == WM_NCMOUSEMOVE) {
         follow(m.pt);
         return true;
       }
-      if (m.message == WM_LBUTTONUP) {
+      if (m.message == WM_LBUTTONUP || m.message == WM_NCLBUTTONUP) {
         follow(m.pt);
         done = true;
         return true;
       }
-      return m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST;
+      return (m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST) ||
+             (m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCRBUTTONDBLCLK);
     });
     finish();
   }
