@@ -19,7 +19,8 @@ form, DIALOGEX the extended one):
   END
 
 Coordinates are dialog units. A style is names and numbers joined by '|' without blanks; the
-names are the #defines of the platform's headers. CLASS of a control is Button, Edit, Static,
+names are the #defines of the platform's headers. Controls are visible children (WS_CHILD and
+WS_VISIBLE) unless their style holds ~WS_VISIBLE. CLASS of a control is Button, Edit, Static,
 ListBox, ScrollBar or ComboBox (stored as their atoms) or any other class name; its text is
 a quoted string, or #NUMBER for a resource number (as SS_ICON and SS_BITMAP statics take)."""
 import re
@@ -144,7 +145,12 @@ def dialog_template(kind, header, lines, where, constants):
         extra = words[8:]
         item_ex = style(extra[0], constants, line_where) if extra else 0
         item_help = int(extra[1], 0) if len(extra) > 1 else 0
+        # As the resource compiler does: controls are visible children unless ~WS_VISIBLE says not.
+        hidden = "~WS_VISIBLE" in control_style.split("|")
+        control_style = "|".join(t for t in control_style.split("|") if t != "~WS_VISIBLE") or "0"
         item_style = style(control_style, constants, line_where) | constants["WS_CHILD"]
+        if not hidden:
+            item_style |= constants["WS_VISIBLE"]
         out += b"\0" * (-len(out) % 4)
         if extended:
             out += struct.pack("<IIIhhhhI", item_help, item_ex, item_style, cx_, cy_, cw, ch, control_id)

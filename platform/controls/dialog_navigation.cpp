@@ -14,7 +14,7 @@ DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STY
 
 void collectControls(HWND parent, std::vector<HWND>& out) {
   for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-    if ((GetWindowLong(c, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && (styleOf(c) & WS_VISIBLE) && IsWindowEnabled(c))
+    if ((GetWindowLong(c, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) && usableControl(c))
       collectControls(c, out);
     else
       out.push_back(c);
@@ -189,7 +189,11 @@ UINT dialogCode(HWND control, const MSG* msg) {
   return static_cast<UINT>(SendMessage(control, WM_GETDLGCODE, msg ? msg->wParam : 0, reinterpret_cast<LPARAM>(msg)));
 }
 
-bool usableControl(HWND control) { return IsWindowVisible(control) && IsWindowEnabled(control); }
+// Its own style decides, so that the controls of a dialog not shown yet have an order too.
+bool usableControl(HWND control) {
+  const DWORD style = styleOf(control);
+  return (style & WS_VISIBLE) && !(style & WS_DISABLED);
+}
 
 WORD defaultButtonId(HWND dialog) {
   if (DialogState* state = dialogState(dialog); state && state->defaultId) return state->defaultId;
