@@ -96,8 +96,11 @@ class Dialogs : public ::testing::Test {
 
   INT_PTR runModal(std::vector<std::function<void(HWND)>> script) {
     g_script = std::move(script);
-    SetTimer(nullptr, 0, 1, runScript);
-    return DialogBoxParam(program(), MAKEINTRESOURCE(100), owner_, TestDialogProc, 0);
+    const UINT_PTR timer = SetTimer(nullptr, 0, 1, runScript);
+    const INT_PTR result = DialogBoxParam(program(), MAKEINTRESOURCE(100), owner_, TestDialogProc, 0);
+    KillTimer(nullptr, timer);
+    EXPECT_TRUE(g_script.empty()) << "the dialog ended before every step ran";
+    return result;
   }
 
   HWND modeless(int id = 100, HWND parent = nullptr) {

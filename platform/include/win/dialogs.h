@@ -55,7 +55,7 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define DLGC_STATIC 0x0100
 #define DLGC_BUTTON 0x2000
 
-// What the dialog manager asks of buttons and edits.
+// What the dialog manager and data exchange ask of buttons and edits.
 #define BS_PUSHBUTTON 0x00000000L
 #define BS_DEFPUSHBUTTON 0x00000001L
 #define BM_GETCHECK 0x00F0
@@ -68,6 +68,7 @@ typedef INT_PTR(CALLBACK* DLGPROC)(HWND, UINT, WPARAM, LPARAM);
 #define BST_CHECKED 0x0001
 #define BST_INDETERMINATE 0x0002
 #define EM_SETSEL 0x00B1
+#define EM_LIMITTEXT 0x00C5
 #define SS_NOPREFIX 0x00000080L
 
 #pragma pack(push, 2)
