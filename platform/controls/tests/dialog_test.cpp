@@ -369,4 +369,32 @@ TEST_F(Dialogs, ItemHelpersReadAndWriteTextsNumbersAndChecks) {
   EXPECT_FALSE(EndDialog(owner_, 1));
 }
 
+constexpr UINT kAsked = WM_APP + 1;
+constexpr COLORREF kBackground = RGB(10, 200, 30);
+HBRUSH g_background = nullptr;
+
+INT_PTR CALLBACK AnsweringProc(HWND dialog, UINT msg, WPARAM, LPARAM) {
+  switch (msg) {
+    case kAsked: SetWindowLongPtr(dialog, DWLP_MSGRESULT, 1234); return TRUE;
+    case WM_CTLCOLORDLG: return reinterpret_cast<INT_PTR>(g_background);
+    default: return FALSE;
+  }
+}
+
+TEST_F(Dialogs, TheDialogProcedureAnswersThroughDwlpMsgResultAndPaintsTheBackground) {
+  g_background = CreateSolidBrush(kBackground);
+  HWND dialog = CreateDialogParam(program(), MAKEINTRESOURCE(102), owner_, AnsweringProc, 0);
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(GetWindowLongPtr(dialog, DWLP_DLGPROC), reinterpret_cast<LONG_PTR>(AnsweringProc));
+  EXPECT_EQ(SendMessage(dialog, kAsked, 0, 0), 1234);
+  EXPECT_EQ(SendMessage(dialog, WM_CTLCOLORDLG, 0, reinterpret_cast<LPARAM>(dialog)), reinterpret_cast<LRESULT>(g_background));
+  ShowWindow(dialog, SW_SHOW);
+  UpdateWindow(dialog);
+  HDC hdc = GetDC(dialog);
+  EXPECT_EQ(GetPixel(hdc, 2, 2), kBackground);  // the brush WM_CTLCOLORDLG gave
+  ReleaseDC(dialog, hdc);
+  DestroyWindow(dialog);
+  DeleteObject(g_background);
+}
+
 }  // namespace

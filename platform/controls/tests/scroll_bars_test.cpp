@@ -137,6 +137,18 @@ TEST_F(ScrollBars, AStandardBarStartsAt0To100AndHidesOrDisablesWhenNothingScroll
   EXPECT_FALSE(GetWindowLong(window_, GWL_STYLE) & (WS_VSCROLL | WS_HSCROLL));
 }
 
+TEST_F(ScrollBars, TheStandardBarsAreDrawnInTheSystemLook) {
+  SCROLLINFO si = info(SIF_RANGE | SIF_PAGE | SIF_POS, 0, 99, 10, 0);
+  SetScrollInfo(window_, SB_VERT, &si, TRUE);
+  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_UPDATENOW);
+  HDC hdc = GetWindowDC(window_);  // window coordinates: the bar is x 184-200
+  EXPECT_EQ(GetPixel(hdc, 192, 8), GetSysColor(COLOR_BTNTEXT));    // the up arrow's glyph
+  EXPECT_EQ(GetPixel(hdc, 187, 3), GetSysColor(COLOR_BTNFACE));    // its face
+  EXPECT_EQ(GetPixel(hdc, 192, 100), GetSysColor(COLOR_SCROLLBAR));  // the track below the thumb
+  EXPECT_EQ(GetPixel(hdc, 192, 188), GetSysColor(COLOR_BTNFACE));  // the size box
+  ReleaseDC(window_, hdc);
+}
+
 TEST_F(ScrollBars, TheBarsAreHitInTheNonClientArea) {
   EXPECT_EQ(SendMessage(window_, WM_NCHITTEST, 0, MAKELPARAM(292, 150)), HTVSCROLL);
   EXPECT_EQ(SendMessage(window_, WM_NCHITTEST, 0, MAKELPARAM(150, 292)), HTHSCROLL);
