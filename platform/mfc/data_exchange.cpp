@@ -81,6 +81,16 @@ void checkRange(CDataExchange* pDX, T value, T minVal, T maxVal, const char* for
   failWith(pDX, prompt);
 }
 
+// A value a control gives for one message and takes with another (a check, a selection).
+void exchangeByMessages(CDataExchange* pDX, int nIDC, int& value, UINT get, UINT set) {
+  HWND control = pDX->PrepareCtrl(nIDC);
+  if (!control) return;
+  if (pDX->m_bSaveAndValidate)
+    value = static_cast<int>(::SendMessage(control, get, 0, 0));
+  else
+    ::SendMessage(control, set, static_cast<WPARAM>(value), 0);
+}
+
 bool isRadio(HWND hwnd) { return (::SendMessage(hwnd, WM_GETDLGCODE, 0, 0) & DLGC_RADIOBUTTON) != 0; }
 
 }  // namespace
@@ -136,12 +146,7 @@ void DDX_Control(CDataExchange* pDX, int nIDC, CWnd& rControl) {
 }
 
 void DDX_Check(CDataExchange* pDX, int nIDC, int& value) {
-  HWND control = pDX->PrepareCtrl(nIDC);
-  if (!control) return;
-  if (pDX->m_bSaveAndValidate)
-    value = static_cast<int>(::SendMessage(control, BM_GETCHECK, 0, 0));
-  else
-    ::SendMessage(control, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+  exchangeByMessages(pDX, nIDC, value, BM_GETCHECK, BM_SETCHECK);
 }
 
 void DDX_Radio(CDataExchange* pDX, int nIDC, int& value) {
@@ -162,12 +167,7 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value) {
 }
 
 void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
-  HWND control = pDX->PrepareCtrl(nIDC);
-  if (!control) return;
-  if (pDX->m_bSaveAndValidate)
-    index = static_cast<int>(::SendMessage(control, kComboGetCurSel, 0, 0));
-  else
-    ::SendMessage(control, kComboSetCurSel, static_cast<WPARAM>(index), 0);
+  exchangeByMessages(pDX, nIDC, index, kComboGetCurSel, kComboSetCurSel);
 }
 
 void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
@@ -193,12 +193,7 @@ void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
 }
 
 void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index) {
-  HWND control = pDX->PrepareCtrl(nIDC);
-  if (!control) return;
-  if (pDX->m_bSaveAndValidate)
-    index = static_cast<int>(::SendMessage(control, kListGetCurSel, 0, 0));
-  else
-    ::SendMessage(control, kListSetCurSel, static_cast<WPARAM>(index), 0);
+  exchangeByMessages(pDX, nIDC, index, kListGetCurSel, kListSetCurSel);
 }
 
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
