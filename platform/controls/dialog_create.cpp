@@ -5,6 +5,7 @@
 
 #include "pf/user.h"
 
+#include <cstdio>
 #include <string>
 
 namespace pf::controls {
@@ -57,7 +58,10 @@ bool createItem(HWND dialog, HINSTANCE instance, const DialogItemTemplate& item,
   HWND control = CreateWindowEx(item.exStyle | WS_EX_NOPARENTNOTIFY, cls.c_str(), title, item.style | WS_CHILD, r.left,
                                 r.top, r.right - r.left, r.bottom - r.top, dialog,
                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(item.id)), instance, data);
-  if (!control) return false;
+  if (!control) {
+    std::fprintf(stderr, "dialog: cannot make control %u of class \"%s\"\n", static_cast<unsigned>(item.id), cls.c_str());
+    return false;
+  }
   if (font) SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
   return true;
 }
@@ -105,6 +109,7 @@ HWND createDialog(HINSTANCE instance, const void* data, size_t size, HWND parent
   std::string error;
   auto t = readDialogTemplate(data, size, &error);
   if (!t) {
+    std::fprintf(stderr, "dialog: %s\n", error.c_str());
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
@@ -116,6 +121,10 @@ HWND createDialogFromResource(HINSTANCE instance, LPCSTR name, HWND parent, DLGP
   HGLOBAL loaded = found ? LoadResource(instance, found) : nullptr;
   const void* data = loaded ? LockResource(loaded) : nullptr;
   if (!data) {
+    if (IS_INTRESOURCE(name))
+      std::fprintf(stderr, "dialog: no template %u\n", static_cast<unsigned>(reinterpret_cast<uintptr_t>(name)));
+    else
+      std::fprintf(stderr, "dialog: no template \"%s\"\n", name);
     SetLastError(ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
   }
