@@ -144,6 +144,7 @@ INT_PTR runModal(HWND dialog, HWND parent) {
   }
   pf::runModalLoop([&] { return outcome->ended || !IsWindow(dialog); }, owner,
                    [dialog](MSG& m) { return IsDialogMessage(dialog, &m) != FALSE; });
+  if (owner && IsWindow(owner)) SetActiveWindow(owner);  // the owner, enabled again, comes back
   if (IsWindow(dialog)) DestroyWindow(dialog);
   return outcome->ended ? outcome->result : -1;
 }

@@ -1,5 +1,5 @@
-// Scrolling a window's client area: its pixels move, the uncovered part is reported and, as
-// asked, invalidated; children within move along.
+// Scrolling a window's client area: its pixels and what it owes a paint for move, the
+// uncovered part is reported and, as asked, invalidated; children within move along.
 #include <windows.h>
 
 #include <vector>
@@ -41,6 +41,20 @@ void moveChildren(HWND hwnd, const RECT* within, int dx, int dy) {
   }
 }
 
+// What the window still owes a paint for within the scrolled area moves with its pixels.
+void moveUpdateRegion(HWND hwnd, const RECT& affected, int dx, int dy) {
+  HRGN pending = CreateRectRgn(0, 0, 0, 0);
+  HRGN area = CreateRectRgnIndirect(&affected);
+  if (GetUpdateRgn(hwnd, pending, FALSE) > NULLREGION && CombineRgn(pending, pending, area, RGN_AND) > NULLREGION) {
+    ValidateRgn(hwnd, pending);
+    OffsetRgn(pending, dx, dy);
+    CombineRgn(pending, pending, area, RGN_AND);
+    InvalidateRgn(hwnd, pending, FALSE);
+  }
+  DeleteObject(area);
+  DeleteObject(pending);
+}
+
 }  // namespace
 
 extern "C" {
@@ -56,6 +70,7 @@ int WINAPI ScrollWindowEx(HWND hWnd, int dx, int dy, const RECT* prcScroll, cons
   OffsetRect(&moved, dx, dy);
   const RECT destination = intersection(moved, affected);
   if (IsWindowVisible(hWnd)) movePixels(hWnd, destination, dx, dy);
+  moveUpdateRegion(hWnd, affected, dx, dy);
 
   HRGN uncovered = CreateRectRgnIndirect(&affected);
   HRGN covered = CreateRectRgnIndirect(&destination);

@@ -225,6 +225,7 @@ TEST_F(Dialogs, InitDialogGivesTheFirstTabStopTheFocusUnlessItSetsItItself) {
 TEST_F(Dialogs, AModalDialogEndsWithThePressedId) {
   EXPECT_EQ(runModal({[](HWND) { press(VK_RETURN); }}), IDOK);
   EXPECT_TRUE(IsWindowEnabled(owner_));
+  EXPECT_EQ(GetActiveWindow(), owner_);
   EXPECT_FALSE(IsWindow(g_modal));
   EXPECT_EQ(runModal({[](HWND) { press(VK_ESCAPE); }}), IDCANCEL);
   EXPECT_EQ(runModal({[this](HWND d) {

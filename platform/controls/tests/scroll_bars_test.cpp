@@ -364,6 +364,13 @@ TEST(ScrollWindow, MovesThePixelsAndReportsWhatWasUncovered) {
   DeleteObject(region);
   ReleaseDC(hwnd, hdc);
 
+  ValidateRect(hwnd, nullptr);
+  RECT owed{0, 20, 40, 24};
+  InvalidateRect(hwnd, &owed, FALSE);
+  ScrollWindowEx(hwnd, 0, -5, nullptr, nullptr, nullptr, nullptr, 0);
+  EXPECT_TRUE(GetUpdateRect(hwnd, &pending, FALSE));
+  EXPECT_EQ(pending.top, 15);  // what was owed moved with the pixels
+  EXPECT_EQ(pending.bottom, 19);
   HWND child = CreateWindowEx(0, "TqScrollPixels", "", WS_CHILD | WS_VISIBLE, 5, 5, 10, 10, hwnd, nullptr, nullptr, nullptr);
   EXPECT_TRUE(ScrollWindow(hwnd, 3, 0, nullptr, nullptr));
   RECT placed{};
