@@ -9,16 +9,6 @@
 
 namespace {
 
-// The combo and list box messages data exchange sends.
-constexpr UINT kComboGetCurSel = 0x0147;
-constexpr UINT kComboGetLbText = 0x0148;
-constexpr UINT kComboGetLbTextLen = 0x0149;
-constexpr UINT kComboSelectString = 0x014D;
-constexpr UINT kComboSetCurSel = 0x014E;
-constexpr UINT kListSetCurSel = 0x0186;
-constexpr UINT kListGetCurSel = 0x0188;
-constexpr LRESULT kComboError = -1;
-
 const char kPromptInteger[] = "Please enter an integer.";
 const char kPromptPositive[] = "Please enter a positive integer.";
 
@@ -167,7 +157,7 @@ void DDX_Radio(CDataExchange* pDX, int nIDC, int& value) {
 }
 
 void DDX_CBIndex(CDataExchange* pDX, int nIDC, int& index) {
-  exchangeByMessages(pDX, nIDC, index, kComboGetCurSel, kComboSetCurSel);
+  exchangeByMessages(pDX, nIDC, index, CB_GETCURSEL, CB_SETCURSEL);
 }
 
 void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
@@ -175,16 +165,16 @@ void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
   if (!control) return;
   if (!pDX->m_bSaveAndValidate) {
     // A text no item starts with stays in the edit field of a combo that has one.
-    if (::SendMessage(control, kComboSelectString, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(static_cast<LPCSTR>(value))) ==
-        kComboError)
+    if (::SendMessage(control, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(static_cast<LPCSTR>(value))) ==
+        CB_ERR)
       ::SetWindowText(control, value);
     return;
   }
-  const LRESULT selected = ::SendMessage(control, kComboGetCurSel, 0, 0);
-  const bool dropList = (::GetWindowLong(control, GWL_STYLE) & 0x03) == 0x03;  // CBS_DROPDOWNLIST
-  if (dropList && selected != kComboError) {
-    const int length = static_cast<int>(::SendMessage(control, kComboGetLbTextLen, static_cast<WPARAM>(selected), 0));
-    ::SendMessage(control, kComboGetLbText, static_cast<WPARAM>(selected),
+  const LRESULT selected = ::SendMessage(control, CB_GETCURSEL, 0, 0);
+  const bool dropList = (::GetWindowLong(control, GWL_STYLE) & 0x03) == CBS_DROPDOWNLIST;
+  if (dropList && selected != CB_ERR) {
+    const int length = static_cast<int>(::SendMessage(control, CB_GETLBTEXTLEN, static_cast<WPARAM>(selected), 0));
+    ::SendMessage(control, CB_GETLBTEXT, static_cast<WPARAM>(selected),
                   reinterpret_cast<LPARAM>(value.GetBufferSetLength(std::max(length, 0))));
     value.ReleaseBuffer();
   } else {
@@ -193,7 +183,7 @@ void DDX_CBString(CDataExchange* pDX, int nIDC, CString& value) {
 }
 
 void DDX_LBIndex(CDataExchange* pDX, int nIDC, int& index) {
-  exchangeByMessages(pDX, nIDC, index, kListGetCurSel, kListSetCurSel);
+  exchangeByMessages(pDX, nIDC, index, LB_GETCURSEL, LB_SETCURSEL);
 }
 
 void DDV_MaxChars(CDataExchange* pDX, const CString& value, int nChars) {
