@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "pf/kernel.h"
@@ -278,9 +279,11 @@ TEST_F(ScrollBarControl, ClicksReachTheParentWithTheControl) {
 PLATFORM_SCROLL_FUNCTIONS g_previous{};
 std::vector<std::pair<HWND, int>> g_reads;
 int g_writes = 0;
+std::vector<HWND> g_written;
 
 int WINAPI seenSetScrollInfo(HWND h, int bar, LPCSCROLLINFO si, BOOL redraw) {
   ++g_writes;
+  g_written.push_back(h);
   return g_previous.setScrollInfo(h, bar, si, redraw);
 }
 BOOL WINAPI seenGetScrollInfo(HWND h, int bar, LPSCROLLINFO si) {
@@ -329,6 +332,27 @@ TEST_F(ScrollBarControl, AReplacedTableSeesTheLayersOwnBarsAndIsRestored) {
   g_reads.clear();
   drag({118, 115});
   EXPECT_TRUE(readOf(control_, SB_CTL));
+
+  // The standard controls keep their bars through the table too.
+  g_written.clear();
+  HWND list = CreateWindowEx(0, WC_LISTBOX, "", WS_CHILD | WS_VISIBLE | WS_VSCROLL, 40, 10, 100, 60, window_, nullptr,
+                             nullptr, nullptr);
+  for (int i = 0; i < 20; ++i) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("item"));
+  EXPECT_NE(std::find(g_written.begin(), g_written.end(), list), g_written.end());
+  EXPECT_TRUE(GetWindowLong(list, GWL_STYLE) & WS_VSCROLL);
+  EXPECT_EQ(read(list, SB_VERT).nMax, 19);
+  HWND notes = CreateWindowEx(0, WC_EDIT, "1\r\n2\r\n3\r\n4\r\n5\r\n6\r\n7\r\n8\r\n9\r\n10",
+                              WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE, 40, 80, 100, 40, window_, nullptr,
+                              nullptr, nullptr);
+  UpdateWindow(notes);
+  EXPECT_NE(std::find(g_written.begin(), g_written.end(), notes), g_written.end());
+  EXPECT_EQ(read(notes, SB_VERT).nMax, 9);
+  g_written.clear();
+  RECT listOnScreen{};
+  GetWindowRect(list, &listOnScreen);
+  drag({listOnScreen.right - 8, listOnScreen.bottom - 8});  // the list's down arrow
+  EXPECT_EQ(GetScrollPos(list, SB_VERT), 1);
+  EXPECT_NE(std::find(g_written.begin(), g_written.end(), list), g_written.end());
 
   PLATFORM_SCROLL_FUNCTIONS mine{};
   ASSERT_TRUE(PlatformSwapScrollFunctions(&g_previous, &mine));
