@@ -136,7 +136,7 @@ TEST_F(Dialogs, TemplatesAreLaidOutInTheBaseUnitsOfTheMappedFont) {
   EXPECT_EQ(edit.top, MulDiv(7, 16, 8));
   EXPECT_EQ(edit.right, MulDiv(150, 6, 4));
   EXPECT_EQ(edit.bottom, MulDiv(19, 16, 8));
-  EXPECT_EQ(SendMessage(GetDlgItem(dialog, kEdit), WM_GETFONT, 0, 0), 0);  // the stand-in keeps no font
+  EXPECT_EQ(SendMessage(GetDlgItem(dialog, kEdit), WM_GETFONT, 0, 0), SendMessage(dialog, WM_GETFONT, 0, 0));
   char title[64] = {};
   GetWindowText(dialog, title, sizeof title);
   EXPECT_STREQ(title, "测试对话框");
@@ -214,7 +214,13 @@ TEST_F(Dialogs, AnIndirectTemplateInMemoryMakesTheSameDialog) {
 TEST_F(Dialogs, InitDialogGivesTheFirstTabStopTheFocusUnlessItSetsItItself) {
   HWND dialog = modeless();
   EXPECT_EQ(GetFocus(), GetDlgItem(dialog, kEdit));
-  EXPECT_GE(GetWindowLongPtr(GetDlgItem(dialog, kEdit), GWLP_USERDATA), 1);  // its text selected
+  SetDlgItemText(dialog, kEdit, "abc");
+  SetFocus(GetDlgItem(dialog, IDOK));
+  SendMessage(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, kEdit)), TRUE);
+  DWORD start = 9, end = 9;
+  SendDlgItemMessage(dialog, kEdit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  EXPECT_EQ(start, 0u);  // its text selected
+  EXPECT_EQ(end, 3u);
   DestroyWindow(dialog);
   g_initSetsFocus = false;
   dialog = modeless();

@@ -1,5 +1,5 @@
-// Small stand-ins for the standard controls in the dialog tests: they answer WM_GETDLGCODE
-// and the button messages the dialog manager sends as the real classes do.
+// Small stand-ins for controls in the dialog tests, whose state the tests read directly: they
+// answer WM_GETDLGCODE and the button messages the dialog manager sends as the real classes do.
 #pragma once
 
 #include <windows.h>
@@ -57,19 +57,12 @@ inline LRESULT CALLBACK TestEditProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM 
   }
 }
 
-// A label, standing in for the STATIC class until the real one is there.
-inline LRESULT CALLBACK TestStaticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  return msg == WM_GETDLGCODE ? DLGC_STATIC : DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
 inline void registerTestControls() {
   const std::pair<const char*, WNDPROC> classes[] = {{"TestButton", TestButtonProc},
                                                      {"TestRadio", TestRadioProc},
-                                                     {"TestEdit", TestEditProc},
-                                                     {"Static", TestStaticProc}};
+                                                     {"TestEdit", TestEditProc}};
   for (const auto& [name, proc] : classes) {
     WNDCLASS wc{};
-    if (GetClassInfo(nullptr, name, &wc)) continue;
     wc.lpfnWndProc = proc;
     wc.lpszClassName = name;
     RegisterClass(&wc);
