@@ -1,5 +1,5 @@
 // A scroll bar's state and clamping, its layout along its axis, and drawing it in the system
-// look: two arrow buttons, the track and a raised thumb sized by the page.
+// look: two arrow buttons of DrawFrameControl, the track and a raised thumb sized by the page.
 #include "scroll_bars.h"
 
 #include <algorithm>
@@ -13,42 +13,12 @@ constexpr int kFixedThumb = 16;  // the thumb of a bar without a page
 // A point's coordinate along the bar's axis.
 int along(const POINT& p, bool vertical) { return vertical ? p.y : p.x; }
 
-void fill(HDC hdc, const RECT& r, int color) { FillRect(hdc, &r, GetSysColorBrush(color)); }
-
-// A button face with the raised two-line edge, or the flat pushed one.
-void drawButtonFace(HDC hdc, RECT r, bool pushed) {
-  fill(hdc, r, COLOR_BTNFACE);
-  if (r.right - r.left < 2 || r.bottom - r.top < 2) return;
-  if (pushed) {
-    FrameRect(hdc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
-    return;
-  }
-  auto edge = [&](const RECT& box, int topLeft, int bottomRight) {
-    fill(hdc, RECT{box.left, box.top, box.right - 1, box.top + 1}, topLeft);
-    fill(hdc, RECT{box.left, box.top, box.left + 1, box.bottom - 1}, topLeft);
-    fill(hdc, RECT{box.left, box.bottom - 1, box.right, box.bottom}, bottomRight);
-    fill(hdc, RECT{box.right - 1, box.top, box.right, box.bottom}, bottomRight);
-  };
-  edge(r, COLOR_3DLIGHT, COLOR_3DDKSHADOW);
-  InflateRect(&r, -1, -1);
-  edge(r, COLOR_BTNHIGHLIGHT, COLOR_BTNSHADOW);
-}
-
-// The small triangle of an arrow button pointing along the axis (`forward`: down or right).
-void drawArrowGlyph(HDC hdc, const RECT& r, bool vertical, bool forward, bool enabled, bool pushed) {
-  const int shift = pushed ? 1 : 0;
-  const int cx = (r.left + r.right) / 2 + shift, cy = (r.top + r.bottom) / 2 + shift;
-  auto glyph = [&](int dx, int dy, int color) {
-    for (int i = 0; i < 4; ++i) {
-      const int half = 3 - i;  // rows of 7, 5, 3 and 1 pixels
-      const int step = forward ? i - 1 : 2 - i;
-      RECT row = vertical ? RECT{cx - half + dx, cy + step - 1 + dy, cx + half + 1 + dx, cy + step + dy}
-                          : RECT{cx + step - 1 + dx, cy - half + dy, cx + step + dx, cy + half + 1 + dy};
-      fill(hdc, row, color);
-    }
-  };
-  if (!enabled) glyph(1, 1, COLOR_BTNHIGHLIGHT);
-  glyph(0, 0, enabled ? COLOR_BTNTEXT : COLOR_GRAYTEXT);
+// An arrow button in the system look: DrawFrameControl's scroll arrow, pushed or inactive.
+void drawArrow(HDC hdc, RECT r, bool vertical, bool forward, bool enabled, bool pushed) {
+  UINT state = vertical ? (forward ? DFCS_SCROLLDOWN : DFCS_SCROLLUP) : (forward ? DFCS_SCROLLRIGHT : DFCS_SCROLLLEFT);
+  if (!enabled) state |= DFCS_INACTIVE;
+  if (pushed) state |= DFCS_PUSHED;
+  DrawFrameControl(hdc, &r, DFC_SCROLL, state);
 }
 
 RECT span(const ScrollLayout& l, int from, int to) {
@@ -151,10 +121,8 @@ void drawScrollBar(HDC hdc, const RECT& rect, bool vertical, const SCROLLINFO& i
   const bool scrolls = scrollable(info.nMin, info.nMax, info.nPage);
   const RECT first = span(l, l.start, l.trackStart()), second = span(l, l.trackEnd(), l.end);
   const bool firstOn = scrolls && !(disabled & ESB_DISABLE_LTUP), secondOn = scrolls && !(disabled & ESB_DISABLE_RTDN);
-  drawButtonFace(hdc, first, state.pressedPart == kFirstArrow);
-  drawArrowGlyph(hdc, first, vertical, false, firstOn, state.pressedPart == kFirstArrow);
-  drawButtonFace(hdc, second, state.pressedPart == kSecondArrow);
-  drawArrowGlyph(hdc, second, vertical, true, secondOn, state.pressedPart == kSecondArrow);
+  drawArrow(hdc, first, vertical, false, firstOn, state.pressedPart == kFirstArrow);
+  drawArrow(hdc, second, vertical, true, secondOn, state.pressedPart == kSecondArrow);
   const RECT whole = span(l, l.trackStart(), l.trackEnd());
   if (!l.hasThumb()) {
     FillRect(hdc, &whole, track);
@@ -163,7 +131,8 @@ void drawScrollBar(HDC hdc, const RECT& rect, bool vertical, const SCROLLINFO& i
   const RECT before = span(l, l.trackStart(), l.thumbStart), after = span(l, l.thumbEnd, l.trackEnd());
   FillRect(hdc, &before, state.pressedPart == kPageBefore ? GetSysColorBrush(COLOR_3DDKSHADOW) : track);
   FillRect(hdc, &after, state.pressedPart == kPageAfter ? GetSysColorBrush(COLOR_3DDKSHADOW) : track);
-  drawButtonFace(hdc, span(l, l.thumbStart, l.thumbEnd), false);
+  RECT thumb = span(l, l.thumbStart, l.thumbEnd);
+  DrawEdge(hdc, &thumb, EDGE_RAISED, BF_RECT | BF_MIDDLE);
 }
 
 bool scrollBarVertical(HWND hwnd, int bar) {
