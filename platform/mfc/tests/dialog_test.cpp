@@ -207,4 +207,50 @@ TEST_F(Dialog, AModelessDialogExchangesBothWaysAndMovesTheFocus) {
   EXPECT_EQ(dialog.m_hWnd, nullptr);
 }
 
+constexpr int kKinds = 1010, kServers = 1011, kRooms = 1012;
+
+class CListsDialog : public CDialog {
+ public:
+  CListsDialog() : CDialog(201) {}
+  int m_kind = 2;
+  CString m_server = "localhost";
+  int m_room = 1;
+
+  BOOL OnInitDialog() override {
+    for (const char* kind : {"斗地主", "升级", "中国象棋"})
+      SendDlgItemMessage(m_hWnd, kKinds, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kind));
+    for (const char* server : {"127.0.0.1", "localhost"})
+      SendDlgItemMessage(m_hWnd, kServers, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(server));
+    for (const char* room : {"新手房", "初级房", "中级房"})
+      SendDlgItemMessage(m_hWnd, kRooms, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(room));
+    return CDialog::OnInitDialog();
+  }
+
+ protected:
+  void DoDataExchange(CDataExchange* pDX) override {
+    DDX_CBIndex(pDX, kKinds, m_kind);
+    DDX_CBString(pDX, kServers, m_server);
+    DDX_LBIndex(pDX, kRooms, m_room);
+  }
+};
+
+TEST_F(Dialog, ComboAndListSelectionsTravelBothWays) {
+  CListsDialog dialog;
+  ASSERT_TRUE(dialog.Create(201));
+  EXPECT_EQ(SendDlgItemMessage(dialog.m_hWnd, kKinds, CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(SendDlgItemMessage(dialog.m_hWnd, kServers, CB_GETCURSEL, 0, 0), 1);  // the item it names
+  EXPECT_EQ(SendDlgItemMessage(dialog.m_hWnd, kRooms, LB_GETCURSEL, 0, 0), 1);
+  SendDlgItemMessage(dialog.m_hWnd, kKinds, CB_SETCURSEL, 0, 0);
+  SetDlgItemText(dialog.m_hWnd, kServers, "10.0.0.1");  // typed, no item
+  SendDlgItemMessage(dialog.m_hWnd, kRooms, LB_SETCURSEL, 2, 0);
+  ASSERT_TRUE(dialog.UpdateData(TRUE));
+  EXPECT_EQ(dialog.m_kind, 0);
+  EXPECT_EQ(dialog.m_server, CString("10.0.0.1"));
+  EXPECT_EQ(dialog.m_room, 2);
+  dialog.m_server = "not listed";
+  ASSERT_TRUE(dialog.UpdateData(FALSE));
+  EXPECT_EQ(text(dialog.m_hWnd, kServers), CString("not listed"));  // kept in the edit field
+  dialog.DestroyWindow();
+}
+
 }  // namespace
