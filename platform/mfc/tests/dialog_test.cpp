@@ -77,12 +77,34 @@ void CALLBACK runSteps(HWND, UINT, UINT_PTR timer, DWORD) {
   step(dialog);
 }
 
+// A step that waits for `ready`: the message box a check shows runs its own loop, in which
+// the steps' timer keeps ticking, so a step after a box waits for the box to be over.
+std::function<void(HWND)> when(std::function<bool(HWND)> ready, std::function<void(HWND)> act) {
+  return [ready, act](HWND d) {
+    if (ready(d))
+      act(d);
+    else
+      g_steps.insert(g_steps.begin(), when(ready, act));
+  };
+}
+
+// How many boxes were answered: once a box's answer is given its loop ends at once.
+int g_answered = 0;
+std::function<bool(HWND)> answered(int boxes) {
+  return [boxes](HWND) { return g_answered >= boxes; };
+}
+
 class Dialog : public ::testing::Test {
  protected:
   void SetUp() override {
     tq::registerTestControls();
-    pf::setMessageBoxAnswer(0);
+    g_answered = 0;
+    pf::setMessageBoxHandler([](const pf::MessageBoxRecord&) {
+      ++g_answered;
+      return IDOK;
+    });
   }
+  void TearDown() override { pf::setMessageBoxHandler({}); }
   INT_PTR runModal(CProfileDialog& dialog, std::vector<std::function<void(HWND)>> steps) {
     g_steps = std::move(steps);
     const UINT_PTR timer = SetTimer(nullptr, 0, 1, runSteps);
@@ -129,7 +151,7 @@ TEST_F(Dialog, AFailedCheckShowsItsPromptAndKeepsTheDialogOpen) {
                                              SetFocus(GetDlgItem(d, kCount));
                                              press(VK_RETURN);
                                            },
-                                           [boxes](HWND d) {
+                                           when(answered(1), [boxes](HWND d) {
                                              EXPECT_EQ(pf::messageBoxCount(), boxes + 1);
                                              EXPECT_EQ(pf::lastMessageBox().text, "Please enter no more than 2 characters.");
                                              EXPECT_EQ(pf::lastMessageBox().type & MB_ICONEXCLAMATION,
@@ -139,19 +161,19 @@ TEST_F(Dialog, AFailedCheckShowsItsPromptAndKeepsTheDialogOpen) {
                                              SetDlgItemText(d, kName, "ab");
                                              SetDlgItemText(d, kCount, "12x");
                                              press(VK_RETURN);
-                                           },
-                                           [boxes](HWND d) {
+                                           }),
+                                           when(answered(2), [boxes](HWND d) {
                                              EXPECT_EQ(pf::messageBoxCount(), boxes + 2);
                                              EXPECT_EQ(pf::lastMessageBox().text, "Please enter an integer.");
                                              EXPECT_EQ(GetFocus(), GetDlgItem(d, kCount));
                                              SetDlgItemText(d, kCount, "100");
                                              press(VK_RETURN);
-                                           },
-                                           [boxes](HWND) {
+                                           }),
+                                           when(answered(3), [](HWND) {
                                              EXPECT_EQ(pf::lastMessageBox().text,
                                                        "Please enter an integer between -5 and 99.");
                                              press(VK_ESCAPE);
-                                           }});
+                                           })});
   EXPECT_EQ(result, IDCANCEL);
   EXPECT_EQ(dialog.m_name, CString("ab"));  // saved before the count failed
 }
