@@ -120,9 +120,11 @@ endfunction()
 function(tq_resources target folder)
   set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_resources.cpp)
   file(GLOB inputs CONFIGURE_DEPENDS ${folder}/*)
+  # Dialog styles are the names the platform's headers define.
+  file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/include/win/*.h)
   add_custom_command(OUTPUT ${out}
                      COMMAND python3 ${CMAKE_SOURCE_DIR}/tools/rescomp.py ${folder}/resources.txt ${out}
-                     DEPENDS ${inputs} ${CMAKE_SOURCE_DIR}/tools/rescomp.py
+                     DEPENDS ${inputs} ${headers} ${CMAKE_SOURCE_DIR}/tools/rescomp.py
                      COMMENT "Resources of ${target}")
   target_sources(${target} PRIVATE ${out})
   # The generated table registers itself through the layer's own resource header.

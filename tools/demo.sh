@@ -11,7 +11,8 @@ echo "/Transmittal:<window>; the two exchange link packets across processes."
 echo
 
 echo "== The standard controls"
-echo "One of each control in a window: a live window with a display, else a PNG screenshot."
+echo "One of each control in a dialog made from a template: a live modal dialog with a display,"
+echo "else a PNG screenshot."
 ./controlsdemo "$(pwd)/controls.png"
 echo
 

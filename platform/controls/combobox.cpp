@@ -145,6 +145,7 @@ DWORD listStyle(HWND hwnd) {
   if (style & CBS_OWNERDRAWVARIABLE) list |= LBS_OWNERDRAWVARIABLE;
   if (style & CBS_HASSTRINGS) list |= LBS_HASSTRINGS;
   if (style & CBS_SORT) list |= LBS_SORT;
+  if (style & WS_VSCROLL) list |= WS_VSCROLL;  // the bar belongs to the list
   return list;
 }
 
@@ -161,6 +162,10 @@ bool create(HWND hwnd, Combo& c, const CREATESTRUCT& cs) {
     if (c.list) SetWindowLongPtr(c.list, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(hwnd));
   }
   if (!c.list) return false;
+  if (styleOf(hwnd) & (WS_VSCROLL | WS_HSCROLL)) {
+    SetWindowLong(hwnd, GWL_STYLE, static_cast<LONG>(styleOf(hwnd) & ~(WS_VSCROLL | WS_HSCROLL)));
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   if (kind != CBS_DROPDOWNLIST) {
     DWORD editStyle = WS_CHILD | WS_VISIBLE;
     if (styleOf(hwnd) & CBS_AUTOHSCROLL) editStyle |= ES_AUTOHSCROLL;

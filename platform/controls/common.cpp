@@ -1,6 +1,7 @@
 // What the standard controls share: registration, notifications, colours, fonts and GBK steps.
 #include "internal.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace pf::controls {
@@ -108,6 +109,21 @@ std::string windowText(HWND hwnd) {
   std::vector<char> buffer(static_cast<size_t>(length) + 1);
   const int got = GetWindowText(hwnd, buffer.data(), length + 1);
   return std::string(buffer.data(), static_cast<size_t>(got > 0 ? got : 0));
+}
+
+void showLinesOnScrollBar(HWND hwnd, int count, int page, int first, bool keepShown) {
+  SCROLLINFO now{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+  GetScrollInfo(hwnd, SB_VERT, &now);
+  const int max = std::max(count - 1, 0);
+  const UINT wantedPage = static_cast<UINT>(std::max(page, 0));
+  const bool shown = (styleOf(hwnd) & WS_VSCROLL) != 0;
+  const bool wantShown = keepShown || count > page;
+  if (now.nMin == 0 && now.nMax == max && now.nPage == wantedPage && now.nPos == first && shown == wantShown) return;
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS | (keepShown ? SIF_DISABLENOSCROLL : 0u), 0, max,
+                  wantedPage, first, 0};
+  SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+  // A bar that came or went changed the client area: all of it and the frame are drawn anew.
+  if (shown != wantShown) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
 }
 
 }  // namespace pf::controls

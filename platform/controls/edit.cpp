@@ -51,6 +51,7 @@ struct Edit {
   std::vector<VisualLine> lines;
   bool layoutDirty = true;
   int lineHeight = 0;
+  bool verticalBar = false;  // a multi-line edit made with WS_VSCROLL
 };
 
 bool isMultiline(HWND hwnd) { return styleOf(hwnd) & ES_MULTILINE; }
@@ -660,13 +661,20 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCCREATE: {
       const auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
       if (styleOf(hwnd) & ES_PASSWORD) e->passwordChar = '*';
+      e->verticalBar = (styleOf(hwnd) & (ES_MULTILINE | WS_VSCROLL)) == (ES_MULTILINE | WS_VSCROLL);
       if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) e->text = cs->lpszName;
       return DefWindowProc(hwnd, msg, wParam, lParam);
     }
     case WM_NCDESTROY:
       deleteState<Edit>(hwnd);
       return DefWindowProc(hwnd, msg, wParam, lParam);
-    case WM_PAINT: paint(hwnd, *e); return 0;
+    case WM_PAINT:
+      if (e->verticalBar) {
+        layout(hwnd, *e);
+        showLinesOnScrollBar(hwnd, static_cast<int>(e->lines.size()), visibleLines(hwnd, *e), e->firstLine, false);
+      }
+      paint(hwnd, *e);
+      return 0;
     case WM_ERASEBKGND: return TRUE;
     case WM_SIZE:
       e->layoutDirty = true;

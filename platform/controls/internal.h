@@ -102,4 +102,10 @@ void comboListDone(HWND combo, bool picked);
 // The window's text as WM_GETTEXT answers it.
 std::string windowText(HWND hwnd);
 
+// A control made with WS_VSCROLL shows `count` lines of which `page` fit from `first` on its
+// standard bar, through SetScrollInfo (so a replaced scroll table sees it); nothing is set
+// when the bar already says so. The bar hides while everything fits, unless `keepShown`
+// keeps it there, disabled.
+void showLinesOnScrollBar(HWND hwnd, int count, int page, int first, bool keepShown);
+
 }  // namespace pf::controls

@@ -25,6 +25,7 @@ struct ListBox {
   int itemHeight = 0;
   bool focused = false;
   bool tracking = false;  // the left button went down over the list
+  bool verticalBar = false;  // made with WS_VSCROLL
 };
 
 DWORD styleBits(HWND hwnd) { return styleOf(hwnd); }
@@ -53,9 +54,12 @@ void redraw(HWND hwnd) {
 
 void setTop(HWND hwnd, ListBox& l, int top) {
   top = std::clamp(top, 0, std::max(0, count(l) - visibleItems(hwnd, l)));
-  if (top == l.top) return;
-  l.top = top;
-  redraw(hwnd);
+  if (top != l.top) {
+    l.top = top;
+    redraw(hwnd);
+  }
+  if (l.verticalBar)
+    showLinesOnScrollBar(hwnd, count(l), visibleItems(hwnd, l), l.top, styleBits(hwnd) & LBS_DISABLENOSCROLL);
 }
 
 void showItem(HWND hwnd, ListBox& l, int index) {
@@ -82,6 +86,7 @@ int insertItem(HWND hwnd, ListBox& l, int index, LPARAM lParam, bool sorted) {
   }
   l.items.insert(l.items.begin() + index, std::move(item));
   if (l.current >= index) ++l.current;
+  setTop(hwnd, l, l.top);
   redraw(hwnd);
   return index;
 }
@@ -359,6 +364,7 @@ LRESULT listMessage(HWND hwnd, ListBox& l, UINT msg, WPARAM wParam, LPARAM lPara
       l.items.clear();
       l.current = -1;
       l.caret = l.anchor = l.top = 0;
+      setTop(hwnd, l, 0);
       redraw(hwnd);
       return 0;
     case LB_GETCOUNT: return count(l);
@@ -467,7 +473,11 @@ LRESULT CALLBACK listProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   ListBox* l = stateFor<ListBox>(hwnd, msg);
   if (!l) return DefWindowProc(hwnd, msg, wParam, lParam);
   switch (msg) {
-    case WM_CREATE: measureItems(hwnd, *l); return 0;
+    case WM_CREATE:
+      l->verticalBar = (styleBits(hwnd) & WS_VSCROLL) != 0;
+      measureItems(hwnd, *l);
+      setTop(hwnd, *l, 0);
+      return 0;
     case WM_NCDESTROY:
       deleteState<ListBox>(hwnd);
       return DefWindowProc(hwnd, msg, wParam, lParam);

@@ -3,6 +3,8 @@
 #include "mfc/wnd.h"
 #include "mfc/controls.h"
 #include "mfc/app.h"
+#include "mfc/dialog.h"
+#include "mfc/scrollbar.h"
 #include "mfc/gdi.h"
 #include "mfc/image.h"
 #include "mfc/extension.h"

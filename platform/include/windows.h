@@ -21,6 +21,8 @@
 #include "win/version.h"
 #include "win/user.h"
 #include "win/message.h"
+#include "win/scroll.h"
+#include "win/dialogs.h"
 #include "win/gdi.h"
 #include "win/edges.h"
 #include "win/imagelist.h"

@@ -62,6 +62,14 @@ void attachCreatingWindow(HWND hwnd) {
   if (old != AfxWndProc) wnd->m_pfnSuper = old;
 }
 
+void AfxHookWindowCreate(CWnd* pWnd) { t_creating = pWnd; }
+
+bool AfxUnhookWindowCreate() {
+  const bool attached = t_creating == nullptr;
+  t_creating = nullptr;
+  return attached;
+}
+
 // After WM_NCDESTROY: the object lets go of its window and may delete itself. The thread's
 // main window going ends the thread's loop.
 void finishNcDestroy(HWND hwnd) {

@@ -1,4 +1,5 @@
-// What the graphics library keeps on a window, and the window region's part in hit-testing.
+// What the graphics and controls libraries keep on a window, and the window region's part in
+// hit-testing.
 #include "internal.h"
 
 #include "pf/gdi.h"
@@ -63,5 +64,36 @@ bool setLayeredAttributes(HWND hwnd, const LayeredAttributes& attributes) {
   w->layered->set = true;
   return true;
 }
+
+}  // namespace pf
+
+namespace pf {
+
+std::shared_ptr<controls::ScrollBars> windowScrollBars(HWND hwnd) {
+  std::lock_guard<std::mutex> lock(user::windowsMutex());
+  auto w = user::findWindowLocked(hwnd);
+  return w ? w->scrollBars : nullptr;
+}
+
+bool setWindowScrollBars(HWND hwnd, std::shared_ptr<controls::ScrollBars> bars) {
+  std::lock_guard<std::mutex> lock(user::windowsMutex());
+  auto w = user::findWindowLocked(hwnd);
+  if (!w) return false;
+  w->scrollBars = std::move(bars);
+  return true;
+}
+
+namespace {
+NonClientScrollBars& scrollBarServices() {
+  static auto* s = new NonClientScrollBars;
+  return *s;
+}
+}  // namespace
+
+void setNonClientScrollBars(NonClientScrollBars bars) { scrollBarServices() = std::move(bars); }
+
+namespace user {
+const NonClientScrollBars& nonClientScrollBars() { return scrollBarServices(); }
+}  // namespace user
 
 }  // namespace pf

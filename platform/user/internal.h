@@ -71,6 +71,7 @@ struct Window {
   std::shared_ptr<pf::gdi::Bitmap> surface;         // top-level windows: what their DCs draw into
   std::shared_ptr<const pf::gdi::RegionData> region;  // SetWindowRgn, from the window's corner
   std::optional<pf::LayeredAttributes> layered;     // WS_EX_LAYERED windows once given attributes
+  std::shared_ptr<pf::controls::ScrollBars> scrollBars;  // the controls library's scroll state
 };
 
 // One lock for the window table and every window's fields; never held while a window
@@ -93,6 +94,8 @@ MINMAXINFO defaultMinMaxInfo(DWORD style, DWORD exStyle);
 MINMAXINFO minMaxInfoOf(HWND hwnd);
 LRESULT defaultHitTest(HWND hwnd, POINT screen);
 void runSizeMove(HWND hwnd, WPARAM command);
+// The standard scroll bars the controls library draws and tracks (empty until it loads).
+const NonClientScrollBars& nonClientScrollBars();
 // WM_PAINT, WM_ERASEBKGND, WM_NCPAINT and WM_CTLCOLOR* of DefWindowProc.
 LRESULT defaultPaintMessage(HWND hwnd, UINT msg, WPARAM wParam);
 // Sends WM_NCPAINT now; the frame no longer owes painting.

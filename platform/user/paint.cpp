@@ -179,6 +179,7 @@ LRESULT defaultPaintMessage(HWND hWnd, UINT msg, WPARAM wParam) {
     case WM_ERASEBKGND: return s.eraseBackground ? s.eraseBackground(hWnd, reinterpret_cast<HDC>(wParam)) : 0;
     case WM_NCPAINT:
       if (s.paintFrame) s.paintFrame(hWnd);
+      if (nonClientScrollBars().paint) nonClientScrollBars().paint(hWnd);
       return 0;
     default:
       if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC && s.controlColour)

@@ -1,7 +1,8 @@
-// Shows one of each standard control in a window: on a display until the window is closed,
-// without one as a PNG screenshot whose path it prints.
+// Shows one of each standard control in a dialog made from a template: on a display as a
+// modal dialog until it is closed, without one as a PNG screenshot whose path it prints.
 #include <windows.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -11,77 +12,79 @@
 
 namespace {
 
-LRESULT CALLBACK frameProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_DESTROY) PostQuitMessage(0);
-  return DefWindowProc(hwnd, msg, wParam, lParam);
-}
+constexpr int kKinds = 108, kServers = 109, kRooms = 110, kNotes = 111, kVolume = 112;
 
-HWND add(HWND parent, const char* cls, const char* text, DWORD style, int x, int y, int w, int h, int id,
-         DWORD exStyle = 0) {
-  HWND control = CreateWindowEx(exStyle, cls, text, WS_CHILD | WS_VISIBLE | WS_TABSTOP | style, x, y, w, h, parent,
-                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
-  SendMessage(control, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), FALSE);
-  return control;
-}
-
-HWND buildWindow() {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = frameProc;
-  wc.hbrBackground = GetSysColorBrush(COLOR_BTNFACE);
-  wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-  wc.lpszClassName = "TqControlsDemo";
-  RegisterClass(&wc);
-  HWND frame = CreateWindowEx(0, wc.lpszClassName, "标准控件", WS_OVERLAPPEDWINDOW, 100, 100,
-                              460, 330, nullptr, nullptr, nullptr, nullptr);
-  add(frame, WC_STATIC, "用户名：", SS_RIGHT, 10, 14, 70, 16, 100);
-  HWND name = add(frame, WC_EDIT, "游客", ES_AUTOHSCROLL, 86, 10, 150, 22, 101, WS_EX_CLIENTEDGE);
-  add(frame, WC_STATIC, "密码：", SS_RIGHT, 10, 42, 70, 16, 102);
-  add(frame, WC_EDIT, "secret", ES_PASSWORD | ES_AUTOHSCROLL, 86, 38, 150, 22, 103, WS_EX_CLIENTEDGE);
-  add(frame, WC_BUTTON, "选项", BS_GROUPBOX, 250, 6, 190, 110, 104);
-  HWND remember = add(frame, WC_BUTTON, "记住密码", BS_AUTOCHECKBOX, 262, 26, 160, 18, 105);
-  SendMessage(remember, BM_SETCHECK, BST_CHECKED, 0);
-  HWND first = add(frame, WC_BUTTON, "电信", BS_AUTORADIOBUTTON | WS_GROUP, 262, 50, 160, 18, 106);
-  add(frame, WC_BUTTON, "网通", BS_AUTORADIOBUTTON, 262, 72, 160, 18, 107);
-  SendMessage(first, BM_SETCHECK, BST_CHECKED, 0);
-  HWND kinds = add(frame, WC_COMBOBOX, "", CBS_DROPDOWNLIST | WS_VSCROLL | WS_GROUP, 86, 68, 150, 200, 108);
+void fill(HWND dialog) {
+  HWND kinds = GetDlgItem(dialog, kKinds);
   for (const char* kind : {"斗地主", "升级", "中国象棋"}) SendMessage(kinds, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(kind));
   SendMessage(kinds, CB_SETCURSEL, 0, 0);
-  HWND servers = add(frame, WC_COMBOBOX, "", CBS_DROPDOWN | CBS_AUTOHSCROLL, 86, 98, 150, 200, 109);
-  for (const char* server : {"127.0.0.1", "localhost"}) SendMessage(servers, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(server));
+  HWND servers = GetDlgItem(dialog, kServers);
+  for (const char* server : {"127.0.0.1", "localhost"})
+    SendMessage(servers, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(server));
   SendMessage(servers, CB_SETCURSEL, 0, 0);
-  HWND rooms = add(frame, WC_LISTBOX, "", LBS_NOTIFY | WS_VSCROLL, 10, 130, 226, 110, 110, WS_EX_CLIENTEDGE);
-  for (const char* room : {"新手房", "初级房", "中级房", "高级房"}) SendMessage(rooms, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(room));
+  HWND rooms = GetDlgItem(dialog, kRooms);
+  for (const char* room : {"新手房", "初级房", "中级房", "高级房"})
+    SendMessage(rooms, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(room));
   SendMessage(rooms, LB_SETCURSEL, 1, 0);
-  add(frame, WC_EDIT, "多行编辑框\r\n第二行", ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL, 250, 130, 190, 110, 111,
-      WS_EX_CLIENTEDGE);
-  add(frame, WC_BUTTON, "登录", BS_DEFPUSHBUTTON, 250, 254, 90, 26, IDOK);
-  add(frame, WC_BUTTON, "取消", BS_PUSHBUTTON, 350, 254, 90, 26, IDCANCEL);
-  ShowWindow(frame, SW_SHOW);
-  SetFocus(name);
-  SendMessage(name, EM_SETSEL, 0, -1);
-  return frame;
+  SetDlgItemText(dialog, kNotes, "多行编辑框\r\n第二行");
+  CheckDlgButton(dialog, 105, BST_CHECKED);
+  CheckRadioButton(dialog, 106, 107, 106);
+  SCROLLINFO volume{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS, 0, 100, 10, 30, 0};
+  SetScrollInfo(GetDlgItem(dialog, kVolume), SB_CTL, &volume, TRUE);
+}
+
+// The volume bar follows its arrows, track and thumb.
+void scrollVolume(HWND bar, WORD code, WORD thumb) {
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+  GetScrollInfo(bar, SB_CTL, &info);
+  int pos = info.nPos;
+  switch (code) {
+    case SB_LINELEFT: pos -= 1; break;
+    case SB_LINERIGHT: pos += 1; break;
+    case SB_PAGELEFT: pos -= static_cast<int>(info.nPage); break;
+    case SB_PAGERIGHT: pos += static_cast<int>(info.nPage); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: pos = thumb; break;
+    case SB_LEFT: pos = info.nMin; break;
+    case SB_RIGHT: pos = info.nMax; break;
+    default: return;
+  }
+  SetScrollPos(bar, SB_CTL, pos, TRUE);
+}
+
+INT_PTR CALLBACK demoProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam) {
+  switch (msg) {
+    case WM_INITDIALOG: fill(dialog); return TRUE;
+    case WM_HSCROLL: scrollVolume(reinterpret_cast<HWND>(lParam), LOWORD(wParam), HIWORD(wParam)); return TRUE;
+    case WM_COMMAND:
+      if (LOWORD(wParam) == IDOK || LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, LOWORD(wParam));
+        return TRUE;
+      }
+      return FALSE;
+    default: return FALSE;
+  }
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  HWND frame = buildWindow();
+  HINSTANCE program = GetModuleHandle(nullptr);
   const char* display = std::getenv("DISPLAY");
-  if (display && *display) {
-    MSG msg;
-    while (GetMessage(&msg, nullptr, 0, 0) > 0) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    return 0;
+  if (display && *display) return DialogBoxParam(program, MAKEINTRESOURCE(1), nullptr, demoProc, 0) == -1 ? 1 : 0;
+  HWND dialog = CreateDialogParam(program, MAKEINTRESOURCE(1), nullptr, demoProc, 0);
+  if (!dialog) {
+    std::fprintf(stderr, "controlsdemo: cannot make the dialog\n");
+    return 1;
   }
+  ShowWindow(dialog, SW_SHOW);
   pf::pumpUntilIdle();
   const std::string path = argc > 1 ? argv[1] : "controls.png";
-  if (!pf::gdi::saveWindowPng(frame, path.c_str())) {
+  if (!pf::gdi::saveWindowPng(dialog, path.c_str())) {
     std::fprintf(stderr, "controlsdemo: cannot save %s\n", path.c_str());
     return 1;
   }
   std::printf("controls screenshot: %s\n", path.c_str());
-  DestroyWindow(frame);
+  DestroyWindow(dialog);
   return 0;
 }

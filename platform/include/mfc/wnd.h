@@ -246,6 +246,10 @@ class CCmdTarget : public CObject {
 };
 
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
+// The next window the thread creates is the object's (dialogs are made this way); unhooking
+// says whether it was.
+void AfxHookWindowCreate(CWnd* pWnd);
+bool AfxUnhookWindowCreate();
 // A class name for windows of the given style, cursor, brush and icon, registered on first use.
 LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor = nullptr, HBRUSH hbrBackground = nullptr,
                             HICON hIcon = nullptr);

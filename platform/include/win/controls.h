@@ -10,6 +10,7 @@
 #pragma once
 
 #include "win/message.h"
+#include "win/scroll.h"  // the WM_HSCROLL/WM_VSCROLL requests edits and list boxes answer
 #include "win/user.h"
 
 #define WC_BUTTON "Button"
@@ -31,23 +32,6 @@
 #define DLGC_WANTCHARS 0x0080
 #define DLGC_STATIC 0x0100
 #define DLGC_BUTTON 0x2000
-
-// WM_HSCROLL/WM_VSCROLL request codes, which multi-line edits and list boxes answer.
-#define SB_LINEUP 0
-#define SB_LINELEFT 0
-#define SB_LINEDOWN 1
-#define SB_LINERIGHT 1
-#define SB_PAGEUP 2
-#define SB_PAGELEFT 2
-#define SB_PAGEDOWN 3
-#define SB_PAGERIGHT 3
-#define SB_THUMBPOSITION 4
-#define SB_THUMBTRACK 5
-#define SB_TOP 6
-#define SB_LEFT 6
-#define SB_BOTTOM 7
-#define SB_RIGHT 7
-#define SB_ENDSCROLL 8
 
 // Owner drawing (WM_DRAWITEM, WM_MEASUREITEM).
 #define ODT_MENU 1

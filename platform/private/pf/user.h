@@ -17,6 +17,9 @@ namespace gdi {
 class Bitmap;
 struct RegionData;
 }  // namespace gdi
+namespace controls {
+struct ScrollBars;
+}  // namespace controls
 
 // What the graphics library keeps on a window: the backing surface of a top-level window and
 // the window region (SetWindowRgn) that hit-testing and showing follow, in coordinates from the
@@ -26,6 +29,20 @@ std::shared_ptr<gdi::Bitmap> windowBackingSurface(HWND hwnd);
 bool setWindowBackingSurface(HWND hwnd, std::shared_ptr<gdi::Bitmap> surface);
 std::shared_ptr<const gdi::RegionData> windowRegion(HWND hwnd);
 bool setWindowRegion(HWND hwnd, std::shared_ptr<const gdi::RegionData> region);
+
+// What the controls library keeps on a window: the state of its scroll bars (the standard
+// bars and, for a SCROLLBAR control, its own). It goes with the window.
+std::shared_ptr<controls::ScrollBars> windowScrollBars(HWND hwnd);
+bool setWindowScrollBars(HWND hwnd, std::shared_ptr<controls::ScrollBars> bars);
+
+// The standard scroll bars of WS_HSCROLL/WS_VSCROLL windows, given by the controls library
+// when it loads: drawn after the frame at WM_NCPAINT, and tracked when DefWindowProc gets
+// WM_NCLBUTTONDOWN on HTHSCROLL or HTVSCROLL (`screen` is where the button went down).
+struct NonClientScrollBars {
+  std::function<void(HWND)> paint;
+  std::function<void(HWND, UINT hit, POINT screen)> press;
+};
+void setNonClientScrollBars(NonClientScrollBars bars);
 
 // Runs a nested message loop on the calling thread until `finished` says so. Timers, posted
 // and sent messages and socket notifications keep flowing; a window may destroy itself
