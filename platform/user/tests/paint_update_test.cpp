@@ -84,10 +84,11 @@ TEST_F(Painting, PaintComesAfterPostedMessagesAndTimers) {
   HWND w = create(WS_POPUP | WS_VISIBLE);
   pf::pumpUntilIdle();
   g_log.clear();
-  SetTimer(w, 1, 10, nullptr);
+  // A period far beyond the test's real running time, so only the moved clock makes it due.
+  SetTimer(w, 1, 60000, nullptr);
   InvalidateRect(w, nullptr, FALSE);
   PostMessage(w, WM_USER, 0, 0);
-  pf::advanceClock(10);
+  pf::advanceClock(60000);
   pf::pumpUntilIdle();
   KillTimer(w, 1);
   EXPECT_EQ(messagesOf(w), (std::vector<UINT>{WM_USER, WM_TIMER, WM_PAINT}));
