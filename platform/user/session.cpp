@@ -555,10 +555,12 @@ OwnConnections& ownConnections() {
   return own;
 }
 
-// Reads what arrived on an own connection and keeps each complete answer. False when the
-// connection ended or broke.
+// Reads what arrived on an own connection and keeps each complete answer, also those that came
+// just before the connection ended (a peer answers, then exits). False when the connection
+// ended or broke.
 bool readAnswers(Connection& c, OwnConnections& own) {
   char buffer[65536];
+  bool open = true;
   for (;;) {
     ssize_t n = ::recv(c.fd, buffer, sizeof(buffer), MSG_DONTWAIT);
     if (n > 0) {
@@ -566,14 +568,14 @@ bool readAnswers(Connection& c, OwnConnections& own) {
       continue;
     }
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) break;
-    return false;
+    open = n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    break;
   }
   while (c.input.size() >= sizeof(FrameHead)) {
     FrameHead head{};
     std::memcpy(&head, c.input.data(), sizeof(head));
     if (head.kind != kReply || head.bodySize < sizeof(ReplyBody) || head.bodySize > kMaxFrameBody) return false;
-    if (c.input.size() < sizeof(head) + head.bodySize) return true;
+    if (c.input.size() < sizeof(head) + head.bodySize) return open;
     const char* body = c.input.data() + sizeof(head);
     if (!own.abandoned.erase(head.requestId)) {
       ReplyBody r{};
@@ -586,7 +588,7 @@ bool readAnswers(Connection& c, OwnConnections& own) {
     }
     c.input.erase(c.input.begin(), c.input.begin() + static_cast<std::ptrdiff_t>(sizeof(head) + head.bodySize));
   }
-  return true;
+  return open;
 }
 
 // Sends a request on the thread's own connection and reads the answer; while waiting for a sent
@@ -642,6 +644,7 @@ std::shared_ptr<Reply> request(DWORD pid, Kind kind, const std::vector<char>& bo
     }
     if (fds[0].revents && !readAnswers(*c, own)) {
       own.drop(pid);
+      if (own.answered.count(id)) continue;  // answered, then the peer went
       return std::make_shared<Reply>(Reply{true, 0, ERROR_INVALID_WINDOW_HANDLE, {}});
     }
     if (ready == 0 && wait == 0 && !own.answered.count(id)) {

@@ -207,12 +207,16 @@ TEST_F(CrossProcess, AnotherProcessesWindowCanBeShownAndBroughtForward) {
   EXPECT_TRUE(IsWindowVisible(peer.hwnd()));
 }
 
+// The peer answers and ends at once, so its answer and the end of its connection often arrive
+// together: the answer still counts. Several peers make that meeting likely.
 TEST_F(CrossProcess, QuitEndsThePeerLoop) {
-  tq_peer::Peer peer;
-  ASSERT_NE(peer.hwnd(), nullptr);
-  EXPECT_EQ(SendMessage(peer.hwnd(), tq_peer::kQuit, 0, 0), peer.pid());
-  EXPECT_EQ(peer.wait(), 0);
-  EXPECT_FALSE(IsWindow(peer.hwnd()));
+  for (int round = 0; round < 8; ++round) {
+    tq_peer::Peer peer;
+    ASSERT_NE(peer.hwnd(), nullptr);
+    EXPECT_EQ(SendMessage(peer.hwnd(), tq_peer::kQuit, 0, 0), peer.pid()) << "round " << round;
+    EXPECT_EQ(peer.wait(), 0);
+    EXPECT_FALSE(IsWindow(peer.hwnd()));
+  }
 }
 
 }  // namespace
