@@ -163,6 +163,22 @@ void averageSpan32(const Transfer& t, const Axis& ax, LONG rowFirst, LONG rowLas
   }
 }
 
+// A nearest-pixel copy of a span between 32-bit bitmaps of one format, straight from the source
+// row through the column map; pixels whose source lies outside the bitmap are left alone.
+void copyNearestSpan32(const Transfer& t, const Axis& ax, LONG row, LONG y, LONG x0, LONG x1) {
+  const uint32_t* from = reinterpret_cast<const uint32_t*>(t.src.row(row));
+  uint32_t* to = reinterpret_cast<uint32_t*>(t.dst.row(y)) + t.dstRect.left;
+  const PixelPath path = bestPixelPath();
+  const size_t end = static_cast<size_t>(x1 - t.dstRect.left);
+  for (size_t i = static_cast<size_t>(x0 - t.dstRect.left); i < end;) {
+    while (i < end && ax.first[i] >= ax.last[i]) ++i;
+    size_t run = i;
+    while (run < end && ax.first[run] < ax.last[run]) ++run;
+    gatherRow(path, from, ax.first.data() + i, to + i, run - i);
+    i = run;
+  }
+}
+
 void combineBlock(const Transfer& t, SourceConverter& conv, const Axis& ax, LONG i, LONG rowFirst, LONG rowLast,
                   bool andScans, uint32_t* out) {
   uint32_t v = andScans ? 0xFFFFFFFFu : 0;
@@ -201,6 +217,7 @@ void runTransfer(const Transfer& t) {
   // writes them as they are.
   const bool plainCopy = code == 0xCC && (mask == 0xFFFFFFFFu || (conv.same() && !halftone && !scans));
   const bool fastAverage = halftone && conv.same() && t.src.bpp == 32;
+  const bool fastNearest = code == 0xCC && conv.same() && t.src.bpp == 32 && !halftone && !scans;
 
   std::vector<uint32_t> s, d, srcRow, scratch;
   std::vector<char> valid;
@@ -209,6 +226,7 @@ void runTransfer(const Transfer& t) {
     const LONG j = y - t.dstRect.top;
     const LONG r0 = ay.first[static_cast<size_t>(j)], r1 = ay.last[static_cast<size_t>(j)];
     if (r0 >= r1) return;
+    if (fastNearest) return copyNearestSpan32(t, ax, r0, y, x0, x1);
     const LONG n = x1 - x0;
     s.resize(static_cast<size_t>(n));
     valid.assign(static_cast<size_t>(n), 1);

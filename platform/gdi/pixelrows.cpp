@@ -52,6 +52,10 @@ void keyedPlain(const uint32_t* src, uint32_t* dst, size_t n, uint32_t key) {
     if ((src[i] & 0xFFFFFF) != key) dst[i] = src[i];
 }
 
+void gatherPlain(const uint32_t* src, const int32_t* columns, uint32_t* dst, size_t n) {
+  for (size_t i = 0; i < n; ++i) dst[i] = src[columns[i]];
+}
+
 struct Sse2 {
   using V = __m128i;
   static constexpr size_t kPixels = 4;
@@ -111,6 +115,11 @@ void keyedCopyRow(PixelPath path, const uint32_t* src, uint32_t* dst, size_t n, 
     case PixelPath::Sse2: return keyedSse2(src, dst, n, key);
     case PixelPath::Avx2: return keyedCopyRowAvx2(src, dst, n, key);
   }
+}
+
+void gatherRow(PixelPath path, const uint32_t* src, const int32_t* columns, uint32_t* dst, size_t n) {
+  if (path == PixelPath::Avx2) return gatherRowAvx2(src, columns, dst, n);
+  gatherPlain(src, columns, dst, n);
 }
 
 }  // namespace pf::gdi

@@ -44,4 +44,13 @@ void keyedCopyRowAvx2(const uint32_t* src, uint32_t* dst, size_t n, uint32_t key
   Kernels<Avx2>::keyed(src, dst, n, key);
 }
 
+void gatherRowAvx2(const uint32_t* src, const int32_t* columns, uint32_t* dst, size_t n) {
+  size_t i = 0;
+  for (; i + Avx2::kPixels <= n; i += Avx2::kPixels) {
+    const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
+    Avx2::store(dst + i, _mm256_i32gather_epi32(reinterpret_cast<const int*>(src), at, 4));
+  }
+  for (; i < n; ++i) dst[i] = src[columns[i]];
+}
+
 }  // namespace pf::gdi

@@ -69,5 +69,6 @@ struct Kernels {
 // The AVX2 forms, in their own file compiled for AVX2.
 void blendRowAvx2(const uint32_t* src, uint32_t* dst, size_t n, uint32_t constant, bool perPixel);
 void keyedCopyRowAvx2(const uint32_t* src, uint32_t* dst, size_t n, uint32_t key);
+void gatherRowAvx2(const uint32_t* src, const int32_t* columns, uint32_t* dst, size_t n);
 
 }  // namespace pf::gdi

@@ -24,4 +24,8 @@ void blendRow(PixelPath path, const uint32_t* src, uint32_t* dst, size_t n, uint
 // dst = src wherever the source's colour (alpha ignored) is not `key`.
 void keyedCopyRow(PixelPath path, const uint32_t* src, uint32_t* dst, size_t n, uint32_t key);
 
+// dst[i] = src[columns[i]]: one row of a nearest-pixel stretch. SSE2 has no gather, so its
+// form is the plain one.
+void gatherRow(PixelPath path, const uint32_t* src, const int32_t* columns, uint32_t* dst, size_t n);
+
 }  // namespace pf::gdi
