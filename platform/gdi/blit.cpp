@@ -179,6 +179,23 @@ void copyNearestSpan32(const Transfer& t, const Axis& ax, LONG row, LONG y, LONG
   }
 }
 
+// The raster operations of source and destination alone that masked draws use, as plain loops
+// over the span; false for every other operation.
+bool applySourceOperation(BYTE code, const uint32_t* s, const char* valid, uint32_t* d, size_t n, uint32_t mask) {
+  auto apply = [&](auto op) {
+    for (size_t k = 0; k < n; ++k)
+      if (valid[k]) d[k] = op(s[k], d[k]) & mask;
+    return true;
+  };
+  switch (code) {
+    case 0xCC: return apply([](uint32_t a, uint32_t) { return a; });  // SRCCOPY
+    case 0x66: return apply([](uint32_t a, uint32_t b) { return a ^ b; });  // SRCINVERT
+    case 0x88: return apply([](uint32_t a, uint32_t b) { return a & b; });  // SRCAND
+    case 0xEE: return apply([](uint32_t a, uint32_t b) { return a | b; });  // SRCPAINT
+    default: return false;
+  }
+}
+
 void combineBlock(const Transfer& t, SourceConverter& conv, const Axis& ax, LONG i, LONG rowFirst, LONG rowLast,
                   bool andScans, uint32_t* out) {
   uint32_t v = andScans ? 0xFFFFFFFFu : 0;
@@ -268,6 +285,10 @@ void runTransfer(const Transfer& t) {
     }
     d.resize(static_cast<size_t>(n));
     t.dst.readRaw(x0, y, n, d.data());
+    if (!usesPattern && applySourceOperation(code, s.data(), valid.data(), d.data(), static_cast<size_t>(n), mask)) {
+      t.dst.writeRaw(x0, y, n, d.data());
+      return;
+    }
     for (LONG k = 0; k < n; ++k) {
       if (!valid[static_cast<size_t>(k)]) continue;
       uint32_t p = 0;
