@@ -163,20 +163,25 @@ void averageSpan32(const Transfer& t, const Axis& ax, LONG rowFirst, LONG rowLas
   }
 }
 
+// The destination indexes whose source lies inside the bitmap: one run, since the axis is
+// monotonic and clamped at both ends.
+std::pair<size_t, size_t> insideRun(const Axis& ax) {
+  size_t first = 0, last = ax.first.size();
+  while (first < last && ax.first[first] >= ax.last[first]) ++first;
+  while (last > first && ax.first[last - 1] >= ax.last[last - 1]) --last;
+  return {first, last};
+}
+
 // A nearest-pixel copy of a span between 32-bit bitmaps of one format, straight from the source
 // row through the column map; pixels whose source lies outside the bitmap are left alone.
-void copyNearestSpan32(const Transfer& t, const Axis& ax, LONG row, LONG y, LONG x0, LONG x1) {
+void copyNearestSpan32(const Transfer& t, const Axis& ax, std::pair<size_t, size_t> inside, LONG row, LONG y, LONG x0,
+                       LONG x1) {
+  const size_t first = std::max(inside.first, static_cast<size_t>(x0 - t.dstRect.left));
+  const size_t last = std::min(inside.second, static_cast<size_t>(x1 - t.dstRect.left));
+  if (first >= last) return;
   const uint32_t* from = reinterpret_cast<const uint32_t*>(t.src.row(row));
   uint32_t* to = reinterpret_cast<uint32_t*>(t.dst.row(y)) + t.dstRect.left;
-  const PixelPath path = bestPixelPath();
-  const size_t end = static_cast<size_t>(x1 - t.dstRect.left);
-  for (size_t i = static_cast<size_t>(x0 - t.dstRect.left); i < end;) {
-    while (i < end && ax.first[i] >= ax.last[i]) ++i;
-    size_t run = i;
-    while (run < end && ax.first[run] < ax.last[run]) ++run;
-    gatherRow(path, from, ax.first.data() + i, to + i, run - i);
-    i = run;
-  }
+  gatherRow(bestPixelPath(), from, ax.first.data() + first, to + first, last - first);
 }
 
 // The raster operations of source and destination alone that masked draws use, as plain loops
@@ -235,6 +240,7 @@ void runTransfer(const Transfer& t) {
   const bool plainCopy = code == 0xCC && (mask == 0xFFFFFFFFu || (conv.same() && !halftone && !scans));
   const bool fastAverage = halftone && conv.same() && t.src.bpp == 32;
   const bool fastNearest = code == 0xCC && conv.same() && t.src.bpp == 32 && !halftone && !scans;
+  const std::pair<size_t, size_t> inside = fastNearest ? insideRun(ax) : std::pair<size_t, size_t>{};
 
   std::vector<uint32_t> s, d, srcRow, scratch;
   std::vector<char> valid;
@@ -243,7 +249,7 @@ void runTransfer(const Transfer& t) {
     const LONG j = y - t.dstRect.top;
     const LONG r0 = ay.first[static_cast<size_t>(j)], r1 = ay.last[static_cast<size_t>(j)];
     if (r0 >= r1) return;
-    if (fastNearest) return copyNearestSpan32(t, ax, r0, y, x0, x1);
+    if (fastNearest) return copyNearestSpan32(t, ax, inside, r0, y, x0, x1);
     const LONG n = x1 - x0;
     s.resize(static_cast<size_t>(n));
     valid.assign(static_cast<size_t>(n), 1);
