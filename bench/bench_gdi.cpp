@@ -1,6 +1,7 @@
 // Block transfers of a 1024×768 32-bit image in pixels per second beside their floors: memcpy
 // of the same bytes for BitBlt, pixman's OVER composite of the same premultiplied pixels for
-// AlphaBlend, pixman's box-filtered shrink for the halftone shrink; and GBK glyphs per second.
+// AlphaBlend, pixman's nearest-filter scaling for COLORONCOLOR, pixman's box-filtered shrink for the halftone
+// shrink; and GBK glyphs per second.
 #include <windows.h>
 
 #include "floors.h"
@@ -114,6 +115,18 @@ void BM_StretchBlt(benchmark::State& state) {
 }
 BENCHMARK(BM_StretchBlt)->Arg(COLORONCOLOR)->Arg(HALFTONE)->UseRealTime();
 
+// The same enlargement by pixman, nearest filter: the floor of COLORONCOLOR.
+void BM_PixmanNearestStretch(benchmark::State& state) {
+  Surface src(800, 600, 1), dst(kWidth, kHeight, 2);
+  pixman_image_t* from = pixmanOf(src, 800, 600);
+  pixman_transform_t scale;
+  pixman_transform_init_scale(&scale, pixman_double_to_fixed(800.0 / kWidth), pixman_double_to_fixed(600.0 / kHeight));
+  pixman_image_set_transform(from, &scale);
+  pixman_image_set_filter(from, PIXMAN_FILTER_NEAREST, nullptr, 0);
+  compositeRepeatedly(state, PIXMAN_OP_SRC, from, pixmanOf(dst, kWidth, kHeight));
+}
+BENCHMARK(BM_PixmanNearestStretch)->UseRealTime();
+
 // Down from 2048×1536 to 1024×768, where halftoning averages four pixels into one.
 void BM_StretchBltHalftoneShrink(benchmark::State& state) {
   Surface src(2 * kWidth, 2 * kHeight, 1), dst(kWidth, kHeight, 2);
@@ -171,6 +184,8 @@ int main(int argc, char** argv) {
   return tqbench::RunWithFloors(argc, argv,
                                 {{"BitBlt pixels", "BM_BitBlt/real_time", "BM_Memcpy/real_time"},
                                  {"AlphaBlend pixels", "BM_AlphaBlend/real_time", "BM_PixmanOver/real_time"},
+                                 {"COLORONCOLOR stretch pixels", "BM_StretchBlt/3/real_time",
+                                  "BM_PixmanNearestStretch/real_time"},
                                  {"halftone shrink pixels", "BM_StretchBltHalftoneShrink/real_time",
                                   "BM_PixmanBoxShrink/real_time"}});
 }

@@ -215,6 +215,18 @@ void Bitmap::readRaw(LONG x, LONG y, LONG count, uint32_t* out) const {
     std::memcpy(out, row(y) + x * 4, static_cast<size_t>(count) * 4);
     return;
   }
+  const BYTE* r = row(y);
+  if (bpp == 24) {
+    for (LONG i = 0; i < count; ++i) {
+      const BYTE* p = r + (x + i) * 3;
+      out[i] = p[0] | (p[1] << 8) | (p[2] << 16);
+    }
+    return;
+  }
+  if (bpp == 1) {
+    for (LONG i = 0; i < count; ++i) out[i] = (r[(x + i) / 8] >> (7 - ((x + i) & 7))) & 1;
+    return;
+  }
   for (LONG i = 0; i < count; ++i) out[i] = rawAt(x + i, y);
 }
 

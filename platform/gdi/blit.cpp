@@ -163,6 +163,44 @@ void averageSpan32(const Transfer& t, const Axis& ax, LONG rowFirst, LONG rowLas
   }
 }
 
+// The destination indexes whose source lies inside the bitmap: one run, since the axis is
+// monotonic and clamped at both ends.
+std::pair<size_t, size_t> insideRun(const Axis& ax) {
+  size_t first = 0, last = ax.first.size();
+  while (first < last && ax.first[first] >= ax.last[first]) ++first;
+  while (last > first && ax.first[last - 1] >= ax.last[last - 1]) --last;
+  return {first, last};
+}
+
+// A nearest-pixel copy of a span between 32-bit bitmaps of one format, straight from the source
+// row through the column map; pixels whose source lies outside the bitmap are left alone.
+void copyNearestSpan32(const Transfer& t, const Axis& ax, std::pair<size_t, size_t> inside, LONG row, LONG y, LONG x0,
+                       LONG x1) {
+  const size_t first = std::max(inside.first, static_cast<size_t>(x0 - t.dstRect.left));
+  const size_t last = std::min(inside.second, static_cast<size_t>(x1 - t.dstRect.left));
+  if (first >= last) return;
+  const uint32_t* from = reinterpret_cast<const uint32_t*>(t.src.row(row));
+  uint32_t* to = reinterpret_cast<uint32_t*>(t.dst.row(y)) + t.dstRect.left;
+  gatherRow(bestPixelPath(), from, ax.first.data() + first, to + first, last - first);
+}
+
+// The raster operations of source and destination alone that masked draws use, as plain loops
+// over the span; false for every other operation.
+bool applySourceOperation(BYTE code, const uint32_t* s, const char* valid, uint32_t* d, size_t n, uint32_t mask) {
+  auto apply = [&](auto op) {
+    for (size_t k = 0; k < n; ++k)
+      if (valid[k]) d[k] = op(s[k], d[k]) & mask;
+    return true;
+  };
+  switch (code) {
+    case 0xCC: return apply([](uint32_t a, uint32_t) { return a; });  // SRCCOPY
+    case 0x66: return apply([](uint32_t a, uint32_t b) { return a ^ b; });  // SRCINVERT
+    case 0x88: return apply([](uint32_t a, uint32_t b) { return a & b; });  // SRCAND
+    case 0xEE: return apply([](uint32_t a, uint32_t b) { return a | b; });  // SRCPAINT
+    default: return false;
+  }
+}
+
 void combineBlock(const Transfer& t, SourceConverter& conv, const Axis& ax, LONG i, LONG rowFirst, LONG rowLast,
                   bool andScans, uint32_t* out) {
   uint32_t v = andScans ? 0xFFFFFFFFu : 0;
@@ -201,6 +239,8 @@ void runTransfer(const Transfer& t) {
   // writes them as they are.
   const bool plainCopy = code == 0xCC && (mask == 0xFFFFFFFFu || (conv.same() && !halftone && !scans));
   const bool fastAverage = halftone && conv.same() && t.src.bpp == 32;
+  const bool fastNearest = code == 0xCC && conv.same() && t.src.bpp == 32 && !halftone && !scans;
+  const std::pair<size_t, size_t> inside = fastNearest ? insideRun(ax) : std::pair<size_t, size_t>{};
 
   std::vector<uint32_t> s, d, srcRow, scratch;
   std::vector<char> valid;
@@ -209,6 +249,7 @@ void runTransfer(const Transfer& t) {
     const LONG j = y - t.dstRect.top;
     const LONG r0 = ay.first[static_cast<size_t>(j)], r1 = ay.last[static_cast<size_t>(j)];
     if (r0 >= r1) return;
+    if (fastNearest) return copyNearestSpan32(t, ax, inside, r0, y, x0, x1);
     const LONG n = x1 - x0;
     s.resize(static_cast<size_t>(n));
     valid.assign(static_cast<size_t>(n), 1);
@@ -250,6 +291,10 @@ void runTransfer(const Transfer& t) {
     }
     d.resize(static_cast<size_t>(n));
     t.dst.readRaw(x0, y, n, d.data());
+    if (!usesPattern && applySourceOperation(code, s.data(), valid.data(), d.data(), static_cast<size_t>(n), mask)) {
+      t.dst.writeRaw(x0, y, n, d.data());
+      return;
+    }
     for (LONG k = 0; k < n; ++k) {
       if (!valid[static_cast<size_t>(k)]) continue;
       uint32_t p = 0;

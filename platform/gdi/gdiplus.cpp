@@ -4,6 +4,7 @@
 
 #include <gdiplus.h>
 
+#include "pf/pixelrows.h"
 #include "pf/text.h"
 
 #include <atomic>
@@ -277,6 +278,36 @@ bool inKey(const Gdiplus::ImageAttributes& a, uint32_t bgra) {
 
 BYTE toByte(float v) { return static_cast<BYTE>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); }
 
+// A whole number small enough that sums with pixel coordinates stay exact in a float.
+bool wholeAndExact(float v) { return std::fabs(v) < float(1 << 22) && v == std::floor(v); }
+
+// A picture drawn at its own size at whole coordinates onto 32-bit pixels: each target row
+// blends a run of one picture row in integers. Rounding (s·a + d·(255 − a)) / 255 to nearest is
+// what the float mix gives, since that quotient never lies within float error of a half.
+bool compositeUnscaled32(const DeviceContext& dc, Bitmap& target, const Gdiplus::RectF& dest, const Gdiplus::RectF& source,
+                         const uint32_t* pixels, int width, int height, bool gdiAlpha) {
+  const POINT o = dc.toTarget(0, 0);
+  const float x0 = dest.X + o.x, y0 = dest.Y + o.y;
+  if (target.bpp != 32 || dest.Width <= 0 || dest.Height <= 0 || dest.Width != source.Width ||
+      dest.Height != source.Height || !wholeAndExact(x0) || !wholeAndExact(y0) || !wholeAndExact(source.X) ||
+      !wholeAndExact(source.Y) || !wholeAndExact(dest.Width) || !wholeAndExact(dest.Height))
+    return false;
+  const LONG left = static_cast<LONG>(x0), top = static_cast<LONG>(y0);
+  const LONG srcX = static_cast<LONG>(source.X), srcY = static_cast<LONG>(source.Y);
+  const LONG w = static_cast<LONG>(dest.Width), h = static_cast<LONG>(dest.Height);
+  // Target columns and rows whose picture pixel lies inside the picture.
+  const LONG firstX = left + std::max<LONG>(0, -srcX), lastX = left + std::min<LONG>(w, width - srcX);
+  const LONG firstY = top + std::max<LONG>(0, -srcY), lastY = top + std::min<LONG>(h, height - srcY);
+  if (firstX >= lastX || firstY >= lastY) return true;
+  const PixelPath path = bestPixelPath();
+  forEachSpan(dc.clipOnTarget(), RECT{firstX, firstY, lastX, lastY}, [&](LONG ty, LONG tx0, LONG tx1) {
+    const uint32_t* from = pixels + static_cast<size_t>(ty - top + srcY) * static_cast<size_t>(width) + (tx0 - left + srcX);
+    straightOverRow(path, from, reinterpret_cast<uint32_t*>(target.row(ty)) + tx0, static_cast<size_t>(tx1 - tx0),
+                    gdiAlpha);
+  });
+  return true;
+}
+
 }  // namespace
 
 bool compositePixels(HDC hdc, const Gdiplus::RectF& dest, const Gdiplus::RectF& source, const uint32_t* pixels,
@@ -299,6 +330,7 @@ bool compositePixels(HDC hdc, const Gdiplus::RectF& dest, const Gdiplus::RectF& 
   const float srcBottom = std::min<float>(static_cast<float>(height), std::max(source.Y, source.Y + source.Height));
   const bool matrix = attributes && attributes->hasMatrix;
   const bool key = attributes && attributes->hasKey;
+  if (!matrix && !key && compositeUnscaled32(*dc, target, dest, source, pixels, width, height, gdiAlpha)) return true;
   forEachSpan(dc->clipOnTarget(), box, [&](LONG ty, LONG tx0, LONG tx1) {
     const float fy = source.Y + (static_cast<float>(ty) + 0.5f - y0) * sy;
     if (fy < srcTop || fy >= srcBottom) return;

@@ -52,6 +52,14 @@ void keyedPlain(const uint32_t* src, uint32_t* dst, size_t n, uint32_t key) {
     if ((src[i] & 0xFFFFFF) != key) dst[i] = src[i];
 }
 
+void straightOverPlain(const uint32_t* src, uint32_t* dst, size_t n, bool clearAlpha) {
+  for (size_t i = 0; i < n; ++i) dst[i] = straightOverPixel(src[i], dst[i], clearAlpha);
+}
+
+void gatherPlain(const uint32_t* src, const int32_t* columns, uint32_t* dst, size_t n) {
+  for (size_t i = 0; i < n; ++i) dst[i] = src[columns[i]];
+}
+
 struct Sse2 {
   using V = __m128i;
   static constexpr size_t kPixels = 4;
@@ -70,12 +78,17 @@ struct Sse2 {
   static V addsat8(V a, V b) { return _mm_adds_epu8(a, b); }
   static V alphas(V v) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xFF), 0xFF); }
   static V and_(V a, V b) { return _mm_and_si128(a, b); }
+  static V or_(V a, V b) { return _mm_or_si128(a, b); }
   static V eq32(V a, V b) { return _mm_cmpeq_epi32(a, b); }
   static V select(V mask, V a, V b) { return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b)); }
 };
 
 void blendSse2(const uint32_t* src, uint32_t* dst, size_t n, uint32_t constant, bool perPixel) {
   Kernels<Sse2>::blend(src, dst, n, constant, perPixel);
+}
+
+void straightOverSse2(const uint32_t* src, uint32_t* dst, size_t n, bool clearAlpha) {
+  Kernels<Sse2>::straightOver(src, dst, n, clearAlpha);
 }
 
 void keyedSse2(const uint32_t* src, uint32_t* dst, size_t n, uint32_t key) { Kernels<Sse2>::keyed(src, dst, n, key); }
@@ -88,6 +101,16 @@ uint32_t blendPixel(uint32_t s, uint32_t d, uint32_t constant, bool perPixel) {
     return s == 0 ? d : overPremultiplied(s, d);
   }
   return mixChannels(s, d, constant, perPixel);
+}
+
+uint32_t straightOverPixel(uint32_t s, uint32_t d, bool clearAlpha) {
+  const uint32_t a = s >> 24;
+  if (a == 0) return d;
+  uint32_t out = 0;
+  for (int k = 0; k < 3; ++k)
+    out |= div255(((s >> (8 * k)) & 0xFF) * a + ((d >> (8 * k)) & 0xFF) * (255 - a)) << (8 * k);
+  if (!clearAlpha) out |= div255(255 * a + (d >> 24) * (255 - a)) << 24;
+  return out;
 }
 
 bool runsPixelPath(PixelPath path) { return path != PixelPath::Avx2 || __builtin_cpu_supports("avx2"); }
@@ -111,6 +134,19 @@ void keyedCopyRow(PixelPath path, const uint32_t* src, uint32_t* dst, size_t n, 
     case PixelPath::Sse2: return keyedSse2(src, dst, n, key);
     case PixelPath::Avx2: return keyedCopyRowAvx2(src, dst, n, key);
   }
+}
+
+void straightOverRow(PixelPath path, const uint32_t* src, uint32_t* dst, size_t n, bool clearAlpha) {
+  switch (path) {
+    case PixelPath::Plain: return straightOverPlain(src, dst, n, clearAlpha);
+    case PixelPath::Sse2: return straightOverSse2(src, dst, n, clearAlpha);
+    case PixelPath::Avx2: return straightOverRowAvx2(src, dst, n, clearAlpha);
+  }
+}
+
+void gatherRow(PixelPath path, const uint32_t* src, const int32_t* columns, uint32_t* dst, size_t n) {
+  if (path == PixelPath::Avx2) return gatherRowAvx2(src, columns, dst, n);
+  gatherPlain(src, columns, dst, n);
 }
 
 }  // namespace pf::gdi

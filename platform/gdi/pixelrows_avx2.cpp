@@ -30,6 +30,7 @@ struct Avx2 {
   static V addsat8(V a, V b) { return _mm256_adds_epu8(a, b); }
   static V alphas(V v) { return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(v, 0xFF), 0xFF); }
   static V and_(V a, V b) { return _mm256_and_si256(a, b); }
+  static V or_(V a, V b) { return _mm256_or_si256(a, b); }
   static V eq32(V a, V b) { return _mm256_cmpeq_epi32(a, b); }
   static V select(V mask, V a, V b) { return _mm256_blendv_epi8(b, a, mask); }
 };
@@ -42,6 +43,19 @@ void blendRowAvx2(const uint32_t* src, uint32_t* dst, size_t n, uint32_t constan
 
 void keyedCopyRowAvx2(const uint32_t* src, uint32_t* dst, size_t n, uint32_t key) {
   Kernels<Avx2>::keyed(src, dst, n, key);
+}
+
+void straightOverRowAvx2(const uint32_t* src, uint32_t* dst, size_t n, bool clearAlpha) {
+  Kernels<Avx2>::straightOver(src, dst, n, clearAlpha);
+}
+
+void gatherRowAvx2(const uint32_t* src, const int32_t* columns, uint32_t* dst, size_t n) {
+  size_t i = 0;
+  for (; i + Avx2::kPixels <= n; i += Avx2::kPixels) {
+    const __m256i at = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(columns + i));
+    Avx2::store(dst + i, _mm256_i32gather_epi32(reinterpret_cast<const int*>(src), at, 4));
+  }
+  for (; i < n; ++i) dst[i] = src[columns[i]];
 }
 
 }  // namespace pf::gdi

@@ -7,6 +7,10 @@
 #include <immintrin.h>
 
 namespace pf::gdi {
+
+// One pixel of straightOverRow in the plain form.
+uint32_t straightOverPixel(uint32_t s, uint32_t d, bool clearAlpha);
+
 namespace {
 
 // The kernels over a register width O: Sse2 (pixelrows.cpp) or Avx2 (pixelrows_avx2.cpp).
@@ -61,13 +65,31 @@ struct Kernels {
     for (; i < n; ++i)
       if ((src[i] & 0xFFFFFF) != key) dst[i] = src[i];
   }
-};
 
+  static void straightOver(const uint32_t* src, uint32_t* dst, size_t n, bool clearAlpha) {
+    const V full = O::set16(255), alphaByte = O::set32(0xFF000000u);
+    const V kept = O::set32(clearAlpha ? 0x00FFFFFFu : 0xFFFFFFFFu);
+    size_t i = 0;
+    for (; i + O::kPixels <= n; i += O::kPixels) {
+      const V s = O::load(src + i), d = O::load(dst + i);
+      // The alpha lane mixes 255 by the source alpha, as the colour lanes mix their channels.
+      const V opaque = O::or_(s, alphaByte);
+      const V alo = O::alphas(O::lo(s)), ahi = O::alphas(O::hi(s));
+      const V lo = div255v(O::add16(O::mul(O::lo(opaque), alo), O::mul(O::lo(d), O::sub16(full, alo))));
+      const V hi = div255v(O::add16(O::mul(O::hi(opaque), ahi), O::mul(O::hi(d), O::sub16(full, ahi))));
+      const V clear = O::eq32(O::and_(s, alphaByte), O::zero());
+      O::store(dst + i, O::select(clear, d, O::and_(O::pack(lo, hi), kept)));
+    }
+    for (; i < n; ++i) dst[i] = straightOverPixel(src[i], dst[i], clearAlpha);
+  }
+};
 
 }  // namespace
 
 // The AVX2 forms, in their own file compiled for AVX2.
 void blendRowAvx2(const uint32_t* src, uint32_t* dst, size_t n, uint32_t constant, bool perPixel);
 void keyedCopyRowAvx2(const uint32_t* src, uint32_t* dst, size_t n, uint32_t key);
+void straightOverRowAvx2(const uint32_t* src, uint32_t* dst, size_t n, bool clearAlpha);
+void gatherRowAvx2(const uint32_t* src, const int32_t* columns, uint32_t* dst, size_t n);
 
 }  // namespace pf::gdi

@@ -228,32 +228,71 @@ INSTANTIATE_TEST_SUITE_P(
                       StretchCase{COLORONCOLOR, -4, {0xF0, 0x0F, 0x30, 0x10}},
                       StretchCase{HALFTONE, 4, {0x10, 0x30, 0x0F, 0xF0}}));
 
+// Random colours twice: in a 32-bit bitmap (the stretches' own paths) and as a 24-bit DIB
+// (the general path, through the colour conversion).
+struct TwoSources {
+  static constexpr int kW = 41, kH = 29, kStride = (kW * 3 + 3) / 4 * 4;
+  Canvas bitmap{kW, kH};
+  std::vector<BYTE> packed = std::vector<BYTE>(static_cast<size_t>(kStride) * kH);
+  BITMAPINFO info{};
+
+  TwoSources() {
+    uint32_t seed = 7;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        seed = seed * 1103515245u + 12345u;
+        const uint32_t colour = (seed >> 8) & 0xFFFFFF;
+        bitmap.at(x, y) = colour;
+        BYTE* p = &packed[static_cast<size_t>(y) * kStride + 3 * static_cast<size_t>(x)];
+        p[0] = colour & 0xFF, p[1] = (colour >> 8) & 0xFF, p[2] = (colour >> 16) & 0xFF;
+      }
+    info.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kW, -kH, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
+  }
+
+  // Stretches the source area into both canvases in `mode` and expects the same pixels.
+  void expectSamePixels(int mode, int w, int h, RECT from, HRGN clip = nullptr) {
+    constexpr int kDw = 60, kDh = 44;
+    Canvas fast(kDw, kDh, 0x11223344), general(kDw, kDh, 0x11223344);
+    for (HDC dc : {fast.dc, general.dc}) {
+      SetStretchBltMode(dc, mode);
+      if (clip) SelectClipRgn(dc, clip);
+    }
+    const int x = w < 0 ? -w : 0, y = h < 0 ? -h : 0;
+    const int sw = from.right - from.left, sh = from.bottom - from.top;
+    ASSERT_TRUE(StretchBlt(fast.dc, x, y, w, h, bitmap.dc, from.left, from.top, sw, sh, SRCCOPY));
+    ASSERT_GT(StretchDIBits(general.dc, x, y, w, h, from.left, from.top, sw, sh, packed.data(), &info,
+                            DIB_RGB_COLORS, SRCCOPY),
+              0);
+    for (int i = 0; i < kDw * kDh; ++i)
+      ASSERT_EQ(fast.bits[i], general.bits[i]) << "mode " << mode << ", " << w << "x" << h << " from " << from.left
+                                               << "," << from.top << " " << sw << "x" << sh << ", pixel " << i;
+  }
+};
+
 // A 32-bit source averages on its own path; a 24-bit DIB of the same colours takes the general
 // one. Both give the same pixels, shrunk straight and mirrored, by whole and uneven factors.
 TEST(Blit, HalftoneShrinkOfThirtyTwoBitsMatchesTheGeneralPath) {
-  constexpr int kW = 41, kH = 29;
-  Canvas src(kW, kH);
-  std::vector<BYTE> packed(static_cast<size_t>((kW * 3 + 3) / 4 * 4) * kH);
-  uint32_t seed = 7;
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x) {
-      seed = seed * 1103515245u + 12345u;
-      const uint32_t colour = (seed >> 8) & 0xFFFFFF;
-      src.at(x, y) = colour;
-      BYTE* p = &packed[static_cast<size_t>(y) * ((kW * 3 + 3) / 4 * 4) + 3 * static_cast<size_t>(x)];
-      p[0] = colour & 0xFF, p[1] = (colour >> 8) & 0xFF, p[2] = (colour >> 16) & 0xFF;
-    }
-  BITMAPINFO bi{};
-  bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), kW, -kH, 1, 24, BI_RGB, 0, 0, 0, 0, 0};
-  for (const auto& [w, h] : {std::pair{13, 9}, std::pair{-20, 14}, std::pair{40, -3}}) {
-    Canvas fast(20, 14, 0x11223344), general(20, 14, 0x11223344);
-    SetStretchBltMode(fast.dc, HALFTONE);
-    SetStretchBltMode(general.dc, HALFTONE);
-    const int x = w < 0 ? -w : 0, y = h < 0 ? -h : 0;
-    ASSERT_TRUE(StretchBlt(fast.dc, x, y, w, h, src.dc, 0, 0, kW, kH, SRCCOPY));
-    ASSERT_EQ(StretchDIBits(general.dc, x, y, w, h, 0, 0, kW, kH, packed.data(), &bi, DIB_RGB_COLORS, SRCCOPY), kH);
-    for (int i = 0; i < 20 * 14; ++i) ASSERT_EQ(fast.bits[i], general.bits[i]) << w << "x" << h << " pixel " << i;
-  }
+  TwoSources sources;
+  for (const auto& [w, h] : {std::pair{13, 9}, std::pair{-20, 14}, std::pair{40, -3}})
+    sources.expectSamePixels(HALFTONE, w, h, RECT{0, 0, TwoSources::kW, TwoSources::kH});
+}
+
+// Nearest-pixel stretches of 32-bit pixels copy through a column map; the 24-bit DIB takes the
+// general path. Every mode that keeps one pixel, shrinking and enlarging by many factors,
+// mirrored either way, with source areas reaching past the bitmap and a clip of many spans.
+TEST(Blit, NearestPixelStretchOfThirtyTwoBitsMatchesTheGeneralPath) {
+  TwoSources sources;
+  HRGN ellipse = CreateEllipticRgn(3, 2, 55, 40);
+  const RECT whole{0, 0, TwoSources::kW, TwoSources::kH};
+  for (int mode : {COLORONCOLOR, BLACKONWHITE, WHITEONBLACK})
+    for (int w : {1, 7, 17, 33, 41, 59, -23, -60})
+      for (int h : {1, 5, 29, 43, -11}) {
+        sources.expectSamePixels(mode, w, h, whole);
+        sources.expectSamePixels(mode, w, h, RECT{-6, -4, 30, 35});
+        sources.expectSamePixels(mode, w, h, RECT{9, 3, 38, 20}, ellipse);
+        if (::testing::Test::HasFatalFailure()) break;
+      }
+  DeleteObject(ellipse);
 }
 
 TEST(Blit, ShrinkingInTheDefaultModeKeepsOneColourPixelAndCombinesMonochromeOnes) {

@@ -140,6 +140,43 @@ TEST_F(GdiplusSession, ColorMatrixScalesAlphaAndColorKeyDropsPixels) {
   EXPECT_EQ(c.at(1, 0), 0xFF646464u);  // the blue pixel is keyed out
 }
 
+// A picture at its own size at whole coordinates blends in integers; with an identity colour
+// matrix it takes the general float path. Every alpha with every channel value over every
+// destination value gives the same pixels, and so do offsets, a picture reaching past the
+// source area, a DC origin and a clip of many spans.
+TEST_F(GdiplusSession, UnscaledPicturesBlendAsTheGeneralPathDoes) {
+  Gdiplus::Bitmap picture(256, 256, PixelFormat32bppARGB);
+  for (uint32_t a = 0; a < 256; ++a)
+    for (uint32_t c = 0; c < 256; ++c)
+      picture.SetPixel(static_cast<INT>(c), static_cast<INT>(a),
+                       Gdiplus::Color(static_cast<Gdiplus::ARGB>((a << 24) | (c << 16) | ((255 - c) << 8) | ((c * 7) & 0xFF))));
+  Gdiplus::ColorMatrix identity{};
+  for (int i = 0; i < 5; ++i) identity.m[i][i] = 1.0f;
+  Gdiplus::ImageAttributes general;
+  ASSERT_EQ(general.SetColorMatrix(&identity, Gdiplus::ColorMatrixFlagsDefault, Gdiplus::ColorAdjustTypeBitmap),
+            Gdiplus::Ok);
+  auto expectSame = [&](uint32_t under, Gdiplus::RectF dest, float srcX, float srcY, HRGN clip, POINT origin) {
+    Canvas fast(270, 270, under), slow(270, 270, under);
+    for (HDC dc : {fast.dc, slow.dc}) {
+      SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+      if (clip) SelectClipRgn(dc, clip);
+    }
+    Gdiplus::Graphics f(fast.dc), g(slow.dc);
+    ASSERT_EQ(f.DrawImage(&picture, dest, srcX, srcY, dest.Width, dest.Height, Gdiplus::UnitPixel), Gdiplus::Ok);
+    ASSERT_EQ(g.DrawImage(&picture, dest, srcX, srcY, dest.Width, dest.Height, Gdiplus::UnitPixel, &general),
+              Gdiplus::Ok);
+    for (int i = 0; i < 270 * 270; ++i)
+      ASSERT_EQ(fast.bits[i], slow.bits[i]) << std::hex << "under " << under << std::dec << " pixel " << i;
+  };
+  for (uint32_t d = 0; d < 256; ++d)
+    expectSame((d << 24) | ((255 - d) << 16) | (d << 8) | (d ^ 0x5A), Gdiplus::RectF(0, 0, 256, 256), 0, 0, nullptr,
+               POINT{0, 0});
+  HRGN ellipse = CreateEllipticRgn(10, 4, 250, 260);
+  expectSame(0x80402010, Gdiplus::RectF(5, 7, 256, 250), -3, -2, ellipse, POINT{2, -1});
+  expectSame(0x80402010, Gdiplus::RectF(-20, 3, 200, 100), 30, 140, ellipse, POINT{0, 0});
+  DeleteObject(ellipse);
+}
+
 TEST_F(GdiplusSession, ImagesLoadFromStreams) {
   std::string path = savePng("stream.png", 2, 2, std::vector<uint32_t>(4, 0xFF00FF00));
   CImage image;

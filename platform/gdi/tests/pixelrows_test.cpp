@@ -71,6 +71,31 @@ TEST(PixelRows, PremultipliedOverMatchesForEveryAlphaAndChannel) {
     }
 }
 
+// Straight-alpha pictures: every alpha with every channel value over every destination value,
+// keeping the mixed alpha or clearing it, and rows of every tail length.
+TEST(PixelRows, StraightOverMatchesThePlainFormForEveryAlphaChannelAndDestination) {
+  std::vector<uint32_t> src, dst;
+  for (uint32_t a = 0; a < 256; ++a)
+    for (uint32_t c = 0; c < 256; ++c)
+      for (uint32_t d = 0; d < 256; ++d) {
+        src.push_back((a << 24) | (c << 16) | ((255 - c) << 8) | ((c * 7) & 0xFF));
+        dst.push_back(((255 - d) << 24) | (d << 16) | (d << 8) | (d ^ 0x5A));
+      }
+  for (PixelPath path : vectorPaths())
+    for (bool clearAlpha : {false, true}) {
+      for (size_t n : {size_t(1), size_t(3), size_t(7), size_t(9), size_t(15), src.size()}) {
+        std::vector<uint32_t> plain(dst.begin(), dst.begin() + static_cast<std::ptrdiff_t>(n)), fast = plain;
+        pf::gdi::straightOverRow(PixelPath::Plain, src.data(), plain.data(), n, clearAlpha);
+        pf::gdi::straightOverRow(path, src.data(), fast.data(), n, clearAlpha);
+        ASSERT_EQ(fast, plain) << "path " << int(path) << " clear alpha " << clearAlpha << " n " << n;
+      }
+    }
+  // A clear source pixel leaves the destination as it is, alpha included.
+  uint32_t under = 0x12345678;
+  pf::gdi::straightOverRow(PixelPath::Plain, src.data(), &under, 1, true);
+  EXPECT_EQ(under, 0x12345678u);
+}
+
 TEST(PixelRows, KeyedCopyMatchesThePlainFormAndIgnoresAlpha) {
   std::mt19937 rng(99);
   const uint32_t key = 0xFF00FF;

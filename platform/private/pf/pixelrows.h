@@ -24,4 +24,13 @@ void blendRow(PixelPath path, const uint32_t* src, uint32_t* dst, size_t n, uint
 // dst = src wherever the source's colour (alpha ignored) is not `key`.
 void keyedCopyRow(PixelPath path, const uint32_t* src, uint32_t* dst, size_t n, uint32_t key);
 
+// dst = a picture's straight-alpha pixels over dst, each channel mixed by the source's alpha a:
+// (s·a + d·(255 − a)) / 255 rounded, the alpha byte as 255 over d's alpha (or 0 when
+// `clearAlpha`); a pixel with a = 0 leaves dst as it is.
+void straightOverRow(PixelPath path, const uint32_t* src, uint32_t* dst, size_t n, bool clearAlpha);
+
+// dst[i] = src[columns[i]]: one row of a nearest-pixel stretch. SSE2 has no gather, so its
+// form is the plain one.
+void gatherRow(PixelPath path, const uint32_t* src, const int32_t* columns, uint32_t* dst, size_t n);
+
 }  // namespace pf::gdi
