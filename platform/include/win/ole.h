@@ -78,6 +78,12 @@ struct VARIANT;
 struct EXCEPINFO;
 typedef LONG DISPID;
 
+struct POINTL {
+  LONG x;
+  LONG y;
+};
+typedef POINTL* LPPOINTL;
+
 struct RECTL {
   LONG left;
   LONG top;
