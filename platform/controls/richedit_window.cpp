@@ -28,10 +28,12 @@ size_t clampPos(const Control& c, LONG pos) {
   return pos < 0 ? c.document.size() : std::min(static_cast<size_t>(pos), c.document.size());
 }
 
+// What text put at `pos` takes from its neighbour; a link never extends to what follows it.
 CHARFORMAT2 formatBefore(const Control& c, size_t pos) {
   const Document& d = c.document;
-  if (d.size() == 0) return c.defaultFormat;
-  return d.formatAt(pos > 0 ? pos - 1 : 0);
+  CHARFORMAT2 f = d.size() == 0 ? c.defaultFormat : d.formatAt(pos > 0 ? pos - 1 : 0);
+  f.dwEffects &= ~CFE_LINK;
+  return f;
 }
 
 HWND parentOf(HWND hwnd) { return GetParent(hwnd); }

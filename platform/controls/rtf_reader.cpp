@@ -190,9 +190,9 @@ class Reader {
     else if (word == "qr") state_.para.alignment = PFA_RIGHT;
     else if (word == "uc") state_.unicodeSkip = static_cast<int>(std::clamp<long>(n, 0, 8));
     else if (word == "u") unicode(n);
-    else if (word == "red") pendingColour_ = (pendingColour_ & 0xFFFF00) | static_cast<BYTE>(n);
-    else if (word == "green") pendingColour_ = (pendingColour_ & 0xFF00FF) | (static_cast<DWORD>(static_cast<BYTE>(n)) << 8);
-    else if (word == "blue") pendingColour_ = (pendingColour_ & 0x00FFFF) | (static_cast<DWORD>(static_cast<BYTE>(n)) << 16);
+    else if (word == "red") colourPart(0, n);
+    else if (word == "green") colourPart(8, n);
+    else if (word == "blue") colourPart(16, n);
   }
 
   // A group's first control word may open a destination; true when it did.
@@ -222,6 +222,11 @@ class Reader {
     return true;
   }
 
+  void colourPart(int shift, long n) {
+    pendingColour_ = (pendingColour_ & ~(0xFFu << shift)) | (static_cast<DWORD>(static_cast<BYTE>(n)) << shift);
+    colourGiven_ = true;
+  }
+
   void effect(DWORD bit, bool on) {
     CHARFORMAT2& f = state_.format;
     f.dwEffects = on ? (f.dwEffects | bit) : (f.dwEffects & ~bit);
@@ -240,7 +245,8 @@ class Reader {
 
   void colour(long n, COLORREF& target, DWORD autoBit) {
     CHARFORMAT2& f = state_.format;
-    if (n <= 0 || static_cast<size_t>(n) >= colours_.size()) {
+    const bool automatic = n == 0 && firstColourAutomatic_;
+    if (automatic || n < 0 || static_cast<size_t>(n) >= colours_.size()) {
       f.dwEffects |= autoBit;
       target = 0;
       return;
@@ -282,8 +288,10 @@ class Reader {
       case Destination::FontTable: return;
       case Destination::ColourTable:
         if (c == ';' && colours_.size() < kMaxRtfTableEntries) {
+          if (colours_.empty()) firstColourAutomatic_ = !colourGiven_;
           colours_.push_back(pendingColour_);
           pendingColour_ = 0;
+          colourGiven_ = false;
         }
         return;
       case Destination::FieldInstruction:
@@ -310,7 +318,9 @@ class Reader {
   long fontNumber_ = 0;
   BYTE fontCharset_ = GB2312_CHARSET;
   std::string fontName_;
-  std::vector<COLORREF> colours_{0};  // entry 0: the automatic colour
+  std::vector<COLORREF> colours_;
+  bool firstColourAutomatic_ = false;  // an empty first entry stands for the automatic colour
+  bool colourGiven_ = false;
   DWORD pendingColour_ = 0;
   std::string instruction_;
   bool linkPending_ = false;
