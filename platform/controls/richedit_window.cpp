@@ -742,8 +742,13 @@ void Control::insertObject(LONG at, const Embedded& object) {
     return;
   }
   document.replaceWithObject(from, to, object, document.formatIndex(insertion));
-  if (atSelection) anchor = caret = from + 1;
-  else if (anchor >= from) anchor += 1, caret += caret >= from ? 1 : 0;
+  if (atSelection) {
+    anchor = caret = from + 1;
+  } else {
+    // A selection after the object moves with the text.
+    if (anchor >= from) ++anchor;
+    if (caret >= from) ++caret;
+  }
   changed(from);
 }
 

@@ -14,6 +14,10 @@ namespace {
 
 constexpr size_t kMaxControlWord = 32;
 constexpr size_t kMaxParameterDigits = 10;
+// Sizes, offsets and indents of outside RTF are kept within what the control lays out.
+constexpr long kMaxTwips = 32760;  // 1638 points
+
+long twips(long n) { return std::clamp(n, -kMaxTwips, kMaxTwips); }
 
 enum class Destination { Text, FontTable, FontEntry, ColourTable, FieldInstruction, FieldResult, Skip };
 
@@ -172,19 +176,19 @@ class Reader {
     else if (word == "f" && state_.destination == Destination::FontEntry) fontNumber_ = n;
     else if (word == "fcharset" && state_.destination == Destination::FontEntry) fontCharset_ = static_cast<BYTE>(n);
     else if (word == "f") font(n);
-    else if (word == "fs") f.yHeight = has ? n * 10 : 240;
+    else if (word == "fs") f.yHeight = has ? std::clamp(n * 10, 20L, kMaxTwips) : 240;
     else if (word == "cf") colour(n, f.crTextColor, CFE_AUTOCOLOR);
     else if (word == "highlight" || word == "cb") colour(n, f.crBackColor, CFE_AUTOBACKCOLOR);
-    else if (word == "up") f.yOffset = (has ? n : 6) * 10;
-    else if (word == "dn") f.yOffset = -(has ? n : 6) * 10;
+    else if (word == "up") f.yOffset = twips((has ? n : 6) * 10);
+    else if (word == "dn") f.yOffset = twips(-(has ? n : 6) * 10);
     else if (word == "b") effect(CFE_BOLD, !has || n != 0);
     else if (word == "i") effect(CFE_ITALIC, !has || n != 0);
     else if (word == "ul") effect(CFE_UNDERLINE, !has || n != 0);
     else if (word == "ulnone") effect(CFE_UNDERLINE, false);
     else if (word == "strike") effect(CFE_STRIKEOUT, !has || n != 0);
-    else if (word == "li") state_.para.startIndent = n;
-    else if (word == "ri") state_.para.rightIndent = n;
-    else if (word == "fi") state_.para.offset = n;
+    else if (word == "li") state_.para.startIndent = twips(n);
+    else if (word == "ri") state_.para.rightIndent = twips(n);
+    else if (word == "fi") state_.para.offset = twips(n);
     else if (word == "ql") state_.para.alignment = PFA_LEFT;
     else if (word == "qc") state_.para.alignment = PFA_CENTER;
     else if (word == "qr") state_.para.alignment = PFA_RIGHT;

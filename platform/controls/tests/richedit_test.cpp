@@ -334,6 +334,10 @@ TEST(RichEditRtf, BrokenRtfFailsAndLeavesTheTextAlone) {
     EXPECT_NE(error, 0u) << bad.substr(0, 20);
     EXPECT_EQ(host.range(0, host.length()), "keep");
   }
+  // Sizes and indents beyond what the control lays out are brought within it.
+  EXPECT_EQ(streamIn(host.edit, "{\\rtf1 \\fs999999\\li-2147483647\\fi-2147483647 x}"), 1);
+  EXPECT_EQ(host.formatAt(0).yHeight, 32760);
+  EXPECT_EQ(SendMessage(host.edit, EM_GETLINECOUNT, 0, 0), 1);
   EXPECT_EQ(streamIn(host.edit, "text\r\nin", SF_TEXT), 7);
   EXPECT_EQ(host.range(0, host.length()), "text\rin");
   EXPECT_EQ(streamOut(host.edit, SF_TEXT), "text\r\nin");

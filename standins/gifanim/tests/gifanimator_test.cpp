@@ -91,7 +91,9 @@ IUnknown* createControl() {
   IUnknown* control = nullptr;
   EXPECT_EQ(CoCreateInstance(CLSID_GifAnimator, nullptr, CLSCTX_ALL, IID_IUnknown, reinterpret_cast<void**>(&control)),
             S_OK);
-  if (control) EXPECT_EQ(OleRun(control), S_OK);
+  if (control) {
+    EXPECT_EQ(OleRun(control), S_OK);
+  }
   return control;
 }
 
