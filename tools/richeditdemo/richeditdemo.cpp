@@ -3,6 +3,7 @@
 // prints it), without one as a PNG screenshot whose path it prints.
 #include <richole.h>
 
+#include "bitmap_data_object.h"
 #include "pf/gdi.h"
 #include "pf/user.h"
 
@@ -39,34 +40,6 @@ void line(const char* name, const char* text, COLORREF colour) {
   append(text, CFM_COLOR, 0, colour);
 }
 
-class BitmapData final : public IDataObject {
- public:
-  explicit BitmapData(HBITMAP bitmap) : bitmap_(bitmap) {}
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID, void** ppv) override {
-    *ppv = this;
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE GetData(FORMATETC*, STGMEDIUM* medium) override {
-    medium->tymed = TYMED_GDI;
-    medium->hBitmap = static_cast<HBITMAP>(OleDuplicateData(bitmap_, CF_BITMAP, 0));
-    medium->pUnkForRelease = nullptr;
-    return medium->hBitmap ? S_OK : E_HANDLE;
-  }
-  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-
- private:
-  HBITMAP bitmap_;
-};
-
 // A red disc on white, as the system-line icon stands before its text.
 HBITMAP icon() {
   HDC screen = GetDC(nullptr);
@@ -88,28 +61,7 @@ HBITMAP icon() {
 
 void embedIcon() {
   HBITMAP bitmap = icon();
-  BitmapData data(bitmap);
-  FORMATETC format{CF_BITMAP, nullptr, DVASPECT_CONTENT, -1, TYMED_GDI};
-  IOleObject* object = nullptr;
-  if (SUCCEEDED(OleCreateStaticFromData(&data, IID_IOleObject, OLERENDER_FORMAT, &format, nullptr, nullptr,
-                                        reinterpret_cast<void**>(&object)))) {
-    IRichEditOle* ole = nullptr;
-    SendMessage(edit, EM_GETOLEINTERFACE, 0, reinterpret_cast<LPARAM>(&ole));
-    IOleClientSite* site = nullptr;
-    ole->GetClientSite(&site);
-    REOBJECT re{};
-    re.cbStruct = sizeof(re);
-    re.cp = static_cast<LONG>(REO_CP_SELECTION);
-    re.poleobj = object;
-    re.polesite = site;
-    re.dvaspect = DVASPECT_CONTENT;
-    CHARRANGE end{-1, -1};
-    SendMessage(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
-    ole->InsertObject(&re);
-    site->Release();
-    ole->Release();
-    object->Release();
-  }
+  tq::embedStaticPicture(edit, bitmap);
   DeleteObject(bitmap);
 }
 

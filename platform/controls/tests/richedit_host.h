@@ -1,5 +1,5 @@
 // A parent window for rich edit tests: it records the links reported to it, and helpers that
-// append text as the chat logs do and embed a bitmap through a data object.
+// append text as the chat logs do and embed a bitmap.
 #pragma once
 
 #include <richole.h>
@@ -12,6 +12,7 @@
 
 #include "pf/gdi.h"
 #include "pf/user.h"
+#include "bitmap_data_object.h"
 
 namespace tq {
 
@@ -134,40 +135,6 @@ class RichHost {
   }
 };
 
-// The smallest data object that hands out copies of one bitmap, as the chat log's does.
-class BitmapData final : public IDataObject {
- public:
-  explicit BitmapData(HBITMAP bitmap) : bitmap_(bitmap) {}
-  ULONG refs = 1;
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (riid != IID_IUnknown && riid != IID_IDataObject) return E_NOINTERFACE;
-    *ppv = static_cast<IDataObject*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
-  HRESULT STDMETHODCALLTYPE GetData(FORMATETC*, STGMEDIUM* medium) override {
-    HANDLE copy = OleDuplicateData(bitmap_, CF_BITMAP, 0);
-    if (!copy) return E_HANDLE;
-    medium->tymed = TYMED_GDI;
-    medium->hBitmap = static_cast<HBITMAP>(copy);
-    medium->pUnkForRelease = nullptr;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetDataHere(FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE QueryGetData(FORMATETC*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetCanonicalFormatEtc(FORMATETC*, FORMATETC*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE SetData(FORMATETC*, STGMEDIUM*, BOOL) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE EnumFormatEtc(DWORD, IEnumFORMATETC**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE DAdvise(FORMATETC*, DWORD, IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE DUnadvise(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE EnumDAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
-
- private:
-  HBITMAP bitmap_;
-};
-
 // A solid bitmap of the colour.
 inline HBITMAP solidBitmap(int width, int height, COLORREF colour) {
   HDC screen = GetDC(nullptr);
@@ -184,42 +151,8 @@ inline HBITMAP solidBitmap(int width, int height, COLORREF colour) {
   return bitmap;
 }
 
-// A static picture of the bitmap in the control at the selection, as the chat log embeds
-// its icons: storage on global memory, OleCreateStaticFromData, contained, inserted.
 inline bool embedBitmap(const RichHost& host, HBITMAP bitmap, LONG cp = static_cast<LONG>(REO_CP_SELECTION)) {
-  BitmapData data(bitmap);
-  ILockBytes* bytes = nullptr;
-  IStorage* storage = nullptr;
-  if (FAILED(CreateILockBytesOnHGlobal(nullptr, TRUE, &bytes))) return false;
-  HRESULT hr = StgCreateDocfileOnILockBytes(bytes, STGM_SHARE_EXCLUSIVE | STGM_CREATE | STGM_READWRITE, 0, &storage);
-  bytes->Release();
-  if (FAILED(hr)) return false;
-  FORMATETC format{CF_BITMAP, nullptr, DVASPECT_CONTENT, -1, TYMED_GDI};
-  IOleObject* object = nullptr;
-  hr = OleCreateStaticFromData(&data, IID_IOleObject, OLERENDER_FORMAT, &format, nullptr, storage,
-                               reinterpret_cast<void**>(&object));
-  if (FAILED(hr)) {
-    storage->Release();
-    return false;
-  }
-  OleSetContainedObject(object, TRUE);
-  IRichEditOle* ole = host.ole();
-  IOleClientSite* site = nullptr;
-  ole->GetClientSite(&site);
-  REOBJECT re{};
-  re.cbStruct = sizeof(re);
-  re.cp = cp;
-  re.poleobj = object;
-  re.pstg = storage;
-  re.polesite = site;
-  re.dvaspect = DVASPECT_CONTENT;
-  object->GetUserClassID(&re.clsid);
-  hr = ole->InsertObject(&re);
-  site->Release();
-  ole->Release();
-  object->Release();
-  storage->Release();
-  return SUCCEEDED(hr) && data.refs == 1;
+  return embedStaticPicture(host.edit, bitmap, cp);
 }
 
 }  // namespace tq

@@ -373,7 +373,7 @@ TEST(RichEditOle, OneObjectAtManyPositionsIsReleasedWithTheControl) {
   {
     RichHost host;
     HBITMAP bitmap = tq::solidBitmap(8, 8, kRed);
-    tq::BitmapData data(bitmap);
+    tq::BitmapDataObject data(bitmap);
     FORMATETC format{CF_BITMAP, nullptr, DVASPECT_CONTENT, -1, TYMED_GDI};
     ASSERT_EQ(OleCreateStaticFromData(&data, IID_IOleObject, OLERENDER_FORMAT, &format, nullptr, nullptr,
                                       reinterpret_cast<void**>(&object)),
