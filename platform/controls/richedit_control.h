@@ -45,6 +45,8 @@ struct Control {
   // Replaces the selection (at = -1) or puts at a position one object cell.
   void insertObject(LONG at, const Embedded& object);
   void changed(size_t from);
+  // The caret follows the caret position while the control has the focus.
+  void placeCaret();
   void scrollTo(int y);
   int clientHeight() const;
   int maxScroll();

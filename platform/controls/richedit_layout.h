@@ -46,6 +46,7 @@ class Layout {
   // The position nearest to a point of the document (origin at its top-left corner).
   size_t positionAt(POINT point);
   POINT pointOf(size_t pos);
+  int widthAt(size_t pos) { return cellWidth(document_.cell(pos)); }
 
   void paint(HDC hdc, const RECT& client, int scrollY, const Selection& selection, COLORREF background);
 

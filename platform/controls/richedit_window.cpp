@@ -38,12 +38,8 @@ CHARFORMAT2 formatBefore(const Control& c, size_t pos) {
 
 HWND parentOf(HWND hwnd) { return GetParent(hwnd); }
 
-// EN_LINK for a mouse message over a link; true when the parent answered nonzero.
-bool notifyLink(Control& c, UINT message, WPARAM wParam, LPARAM lParam, POINT client) {
-  if (!(c.eventMask & ENM_LINK)) return false;
-  HWND parent = parentOf(c.hwnd);
-  if (!parent) return false;
-  c.layout.lines();
+// The link under a client point, if any.
+bool linkAt(Control& c, POINT client, CHARRANGE& range) {
   POINT docPoint{client.x - kInset, client.y + c.scrollY};
   const size_t pos = c.layout.positionAt(docPoint);
   const Document& d = c.document;
@@ -58,10 +54,20 @@ bool notifyLink(Control& c, UINT message, WPARAM wParam, LPARAM lParam, POINT cl
   }
   if (at >= d.size() || !(d.formatAt(at).dwEffects & CFE_LINK) || d.cell(at).code == kParagraphMark) return false;
   const POINT start = c.layout.pointOf(at);
-  if (docPoint.x < start.x) return false;
+  if (docPoint.x < start.x || docPoint.x >= start.x + c.layout.widthAt(at)) return false;
   size_t from = at, to = at + 1;
   while (from > 0 && (d.formatAt(from - 1).dwEffects & CFE_LINK) && d.cell(from - 1).code != kParagraphMark) --from;
   while (to < d.size() && (d.formatAt(to).dwEffects & CFE_LINK) && d.cell(to).code != kParagraphMark) ++to;
+  range = CHARRANGE{static_cast<LONG>(from), static_cast<LONG>(to)};
+  return true;
+}
+
+// EN_LINK for a mouse message over a link; true when the parent answered nonzero.
+bool notifyLink(Control& c, UINT message, WPARAM wParam, LPARAM lParam, POINT client) {
+  if (!(c.eventMask & ENM_LINK)) return false;
+  HWND parent = parentOf(c.hwnd);
+  CHARRANGE range{};
+  if (!parent || !linkAt(c, client, range)) return false;
   ENLINK link{};
   link.nmhdr.hwndFrom = c.hwnd;
   link.nmhdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(c.hwnd));
@@ -69,7 +75,7 @@ bool notifyLink(Control& c, UINT message, WPARAM wParam, LPARAM lParam, POINT cl
   link.msg = message;
   link.wParam = wParam;
   link.lParam = lParam;
-  link.chrg = CHARRANGE{static_cast<LONG>(from), static_cast<LONG>(to)};
+  link.chrg = range;
   return SendMessage(parent, WM_NOTIFY, link.nmhdr.idFrom, reinterpret_cast<LPARAM>(&link)) != 0;
 }
 
@@ -347,6 +353,7 @@ void moveCaret(Control& c, size_t pos, bool extend) {
   c.insertion = formatBefore(c, c.caret);
   scrollCaretIntoView(c);
   InvalidateRect(c.hwnd, nullptr, FALSE);
+  c.placeCaret();
 }
 
 // The end of the caret's line, before its paragraph mark.
@@ -444,8 +451,15 @@ LRESULT CALLBACK richEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_ERASEBKGND: return 1;
     case WM_PAINT: paint(*c); return 0;
     case WM_SETFOCUS:
+      c->focused = true;
+      CreateCaret(hwnd, nullptr, 1, c->layout.lines()[c->layout.lineOf(c->caret)].height);
+      c->placeCaret();
+      ShowCaret(hwnd);
+      InvalidateRect(hwnd, nullptr, FALSE);
+      return 0;
     case WM_KILLFOCUS:
-      c->focused = message == WM_SETFOCUS;
+      c->focused = false;
+      DestroyCaret();
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
     case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
@@ -486,7 +500,8 @@ LRESULT CALLBACK richEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return MAKELONG(std::min<size_t>(c->selStart(), 0xFFFF), std::min<size_t>(c->selEnd(), 0xFFFF));
     case EM_SETSEL: {
       const auto start = static_cast<LONG>(wParam), end = static_cast<LONG>(lParam);
-      if (start == -1) c->setSelection(c->caret, c->caret);
+      // A start of -1 puts the caret at the end, as appending expects.
+      if (start == -1) c->setSelection(c->document.size(), c->document.size());
       else c->setSelection(clampPos(*c, start), clampPos(*c, end));
       return 0;
     }
@@ -497,7 +512,7 @@ LRESULT CALLBACK richEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case EM_EXSETSEL: {
       const auto* r = reinterpret_cast<const CHARRANGE*>(lParam);
       if (!r) return static_cast<LRESULT>(c->selEnd());
-      if (r->cpMin == -1) c->setSelection(c->caret, c->caret);
+      if (r->cpMin == -1) c->setSelection(c->document.size(), c->document.size());
       else c->setSelection(clampPos(*c, r->cpMin), clampPos(*c, r->cpMax));
       return static_cast<LRESULT>(c->selEnd());
     }
@@ -646,8 +661,11 @@ LRESULT CALLBACK richEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       POINT p;
       GetCursorPos(&p);
       ScreenToClient(hwnd, &p);
-      if (LOWORD(lParam) == HTCLIENT && notifyLink(*c, message, wParam, lParam, p)) return TRUE;
-      return DefWindowProc(hwnd, message, wParam, lParam);
+      if (LOWORD(lParam) != HTCLIENT) return DefWindowProc(hwnd, message, wParam, lParam);
+      if (notifyLink(*c, message, wParam, lParam, p)) return TRUE;
+      CHARRANGE link{};
+      SetCursor(LoadCursor(nullptr, linkAt(*c, p, link) ? IDC_HAND : IDC_IBEAM));
+      return TRUE;
     }
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
@@ -674,6 +692,7 @@ LRESULT CALLBACK richEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       if (pos != c->caret) {
         c->caret = pos;
         InvalidateRect(hwnd, nullptr, FALSE);
+        c->placeCaret();
       }
       return 0;
     }
@@ -719,6 +738,7 @@ void Control::setSelection(size_t from, size_t to) {
   caret = std::min(to, document.size());
   insertion = formatBefore(*this, std::min(anchor, caret));
   InvalidateRect(hwnd, nullptr, FALSE);
+  placeCaret();
 }
 
 void Control::replaceSelection(const std::string& text) {
@@ -755,6 +775,13 @@ void Control::insertObject(LONG at, const Embedded& object) {
 void Control::changed(size_t from) {
   layout.changedFrom(from);
   InvalidateRect(hwnd, nullptr, FALSE);
+  placeCaret();
+}
+
+void Control::placeCaret() {
+  if (!focused) return;
+  const POINT at = layout.pointOf(caret);
+  SetCaretPos(at.x + kInset, at.y - scrollY);
 }
 
 int Control::clientHeight() const {
@@ -770,6 +797,7 @@ void Control::scrollTo(int y) {
   if (clamped == scrollY) return;
   scrollY = clamped;
   InvalidateRect(hwnd, nullptr, FALSE);
+  placeCaret();
 }
 
 }  // namespace pf::controls::richedit

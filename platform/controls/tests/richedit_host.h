@@ -50,10 +50,6 @@ class RichHost {
   void append(const std::string& text, CHARFORMAT2 format) const {
     CHARRANGE end{-1, -1};
     SendMessage(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&end));
-    CHARRANGE none{};
-    SendMessage(edit, EM_EXGETSEL, 0, reinterpret_cast<LPARAM>(&none));
-    CHARRANGE at{none.cpMax, none.cpMax};
-    SendMessage(edit, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&at));
     format.cbSize = sizeof(format);
     SendMessage(edit, EM_SETCHARFORMAT, SCF_SELECTION | SCF_WORD, reinterpret_cast<LPARAM>(&format));
     SendMessage(edit, EM_REPLACESEL, 0, reinterpret_cast<LPARAM>(text.c_str()));

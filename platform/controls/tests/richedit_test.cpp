@@ -244,6 +244,23 @@ TEST(RichEdit, MouseDragSelectsAndBottomScrollShowsTheLastLine) {
   EXPECT_EQ(host.selection().cpMin, 0);
   EXPECT_EQ(host.selection().cpMax, 4);
   EXPECT_EQ(SendMessage(host.edit, EM_SELECTIONTYPE, 0, 0), SEL_TEXT | SEL_MULTICHAR);
+  // The click gave the control the focus, and the caret stands at the selection's end.
+  EXPECT_EQ(GetFocus(), host.edit);
+  POINT caret{};
+  GetCaretPos(&caret);
+  EXPECT_EQ(caret.x, b.x);
+  EXPECT_EQ(caret.y, b.y);
+  // Over a link the cursor is the hand.
+  host.appendLink("http://c.cn");
+  SendMessage(host.edit, WM_VSCROLL, SB_BOTTOM, 0);
+  const LONG inLink = host.length() - 3;
+  const POINT link = host.pointOf(inLink);
+  pf::injectMouse(WM_MOUSEMOVE, host.screenPoint(link.x + 2, link.y + 3));
+  pf::pumpUntilIdle();
+  EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_HAND));
+  pf::injectMouse(WM_MOUSEMOVE, host.screenPoint(150, link.y + 3));  // beyond the line's end
+  pf::pumpUntilIdle();
+  EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_IBEAM));
 }
 
 TEST(RichEdit, AutomaticUrlDetectionMarksAddressesAsLinks) {
