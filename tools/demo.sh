@@ -16,6 +16,12 @@ echo "else a PNG screenshot."
 ./controlsdemo "$(pwd)/controls.png"
 echo
 
+echo "== The chat log's rich edit"
+echo "Names as links, coloured, raised and highlighted text, an indented whisper and an embedded"
+echo "picture: a live window with a display (a click on a name prints it), else a PNG screenshot."
+./richeditdemo "$(pwd)/richedit.png"
+echo
+
 echo "== A request to the logon server"
 echo "The platform simulator listens on 127.0.0.1:8131; a mission connects to it through the"
 echo "Wirecore socket (the fallback host, as no server list is configured), sends its request"

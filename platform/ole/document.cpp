@@ -51,7 +51,21 @@ Document::~Document() { close(); }
 void Document::close() {
   if (fd >= 0) ::close(fd);
   fd = -1;
+  if (lockBytes) lockBytes->Release();
+  lockBytes = nullptr;
   closed = true;
+}
+
+HRESULT Document::writeToLockBytes(const std::vector<BYTE>& bytes) {
+  if (bytes.size() > kMaxDocumentBytes) return STG_E_MEDIUMFULL;
+  ULARGE_INTEGER size{};
+  size.QuadPart = bytes.size();
+  HRESULT hr = lockBytes->SetSize(size);
+  ULONG written = 0;
+  if (SUCCEEDED(hr)) hr = lockBytes->WriteAt(ULARGE_INTEGER{}, bytes.data(), static_cast<ULONG>(bytes.size()), &written);
+  if (SUCCEEDED(hr) && written != bytes.size()) hr = STG_E_WRITEFAULT;
+  if (SUCCEEDED(hr)) dirty = false;
+  return hr;
 }
 
 HRESULT Document::save() { return publish(false); }
@@ -59,6 +73,7 @@ HRESULT Document::save() { return publish(false); }
 HRESULT Document::publish(bool keepExisting) {
   std::vector<BYTE> bytes;
   if (!writeCompoundFile(*root, bytes)) return STG_E_WRITEFAULT;
+  if (lockBytes) return writeToLockBytes(bytes);
   struct stat current;
   pf::ReplaceOptions options;
   options.mode = (fd >= 0 && ::fstat(fd, &current) == 0) ? (current.st_mode & 07777) : 0644;

@@ -4,6 +4,8 @@
 
 #include "compound_file.h"
 
+#include <win/ole.h>
+
 #include <mutex>
 #include <string>
 
@@ -12,6 +14,7 @@ namespace pf::ole {
 struct Document {
   std::recursive_mutex mutex;
   std::string hostPath;
+  ILockBytes* lockBytes = nullptr;  // a compound file in memory (counted); no file then
   int fd = -1;  // locked: exclusively for writers and exclusive readers, shared for the others
   bool writable = false;
   bool dirty = false;
@@ -28,6 +31,7 @@ struct Document {
   // The same; with keepExisting the file must not exist yet (STG_E_FILEALREADYEXISTS), so a new
   // file appears whole or not at all.
   HRESULT publish(bool keepExisting);
+  HRESULT writeToLockBytes(const std::vector<BYTE>& bytes);
   void close();
 };
 

@@ -703,3 +703,21 @@ extern "C" HRESULT WINAPI StgCreateDocfile(const WCHAR* pwcsName, DWORD grfMode,
   *ppstgOpen = openRoot(std::move(document), grfMode);
   return *ppstgOpen ? S_OK : STG_E_INSUFFICIENTMEMORY;
 }
+
+extern "C" HRESULT WINAPI StgCreateDocfileOnILockBytes(ILockBytes* plkbyt, DWORD grfMode, DWORD reserved,
+                                                       IStorage** ppstgOpen) {
+  if (ppstgOpen == nullptr) return STG_E_INVALIDPOINTER;
+  *ppstgOpen = nullptr;
+  if (plkbyt == nullptr) return STG_E_INVALIDPOINTER;
+  if (reserved != 0) return STG_E_INVALIDPARAMETER;
+  if (HRESULT hr = checkRootMode(grfMode, true); FAILED(hr)) return hr;
+  auto document = std::make_shared<Document>();
+  document->writable = true;
+  document->lockBytes = plkbyt;
+  plkbyt->AddRef();
+  document->root = std::make_unique<StorageNode>();
+  document->root->name = L"Root Entry";
+  if (HRESULT hr = document->save(); FAILED(hr)) return hr;
+  *ppstgOpen = openRoot(std::move(document), grfMode);
+  return *ppstgOpen ? S_OK : STG_E_INSUFFICIENTMEMORY;
+}
