@@ -5,6 +5,7 @@
 #include "mfc/menu.h"
 #include "mfc/frame.h"
 #include "mfc/commctrl.h"
+#include "mfc/commdlg.h"
 #include "mfc/app.h"
 #include "mfc/dialog.h"
 #include "mfc/scrollbar.h"
