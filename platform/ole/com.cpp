@@ -1,7 +1,10 @@
 // COM within one process: BSTR strings, the registry of class objects the process's own
-// libraries register, CoCreateInstance over it, and running and containing OLE objects.
+// libraries register (class objects, or the layer's own classes by their maker),
+// CoCreateInstance over it, and running and containing OLE objects.
 #include <windows.h>
 #include <win/ole.h>
+
+#include "pf/com.h"
 
 #include <cstring>
 #include <mutex>
@@ -25,7 +28,8 @@ size_t unitsOf(const char16_t* s) {
 struct ClassEntry {
   DWORD cookie;
   CLSID clsid;
-  IUnknown* factory;
+  IUnknown* factory;           // a registered class object, or
+  pf::ComClassMaker maker;     // one of the layer's own classes
 };
 
 std::mutex& classMutex() {
@@ -40,14 +44,32 @@ std::vector<ClassEntry>& classes() {
 IUnknown* findFactory(REFCLSID clsid) {
   std::lock_guard<std::mutex> lock(classMutex());
   for (const ClassEntry& e : classes())
-    if (e.clsid == clsid) {
+    if (e.clsid == clsid && e.factory) {
       e.factory->AddRef();
       return e.factory;
     }
   return nullptr;
 }
 
+pf::ComClassMaker findMaker(REFCLSID clsid) {
+  std::lock_guard<std::mutex> lock(classMutex());
+  for (const ClassEntry& e : classes())
+    if (e.clsid == clsid && e.maker) return e.maker;
+  return {};
+}
+
+thread_local int t_initCount = 0;
+
 }  // namespace
+
+namespace pf {
+
+void registerComClass(REFCLSID clsid, ComClassMaker maker) {
+  std::lock_guard<std::mutex> lock(classMutex());
+  classes().push_back({0, clsid, nullptr, std::move(maker)});
+}
+
+}  // namespace pf
 
 extern "C" BSTR WINAPI SysAllocStringLen(const char16_t* strIn, UINT ui) {
   if (ui > kMaxBstrUnits) return nullptr;
@@ -91,8 +113,14 @@ extern "C" void WINAPI SysFreeString(BSTR bstrString) {
 extern "C" UINT WINAPI SysStringByteLen(BSTR bstr) { return bstr ? *blockOf(bstr) : 0; }
 extern "C" UINT WINAPI SysStringLen(BSTR pbstr) { return SysStringByteLen(pbstr) / sizeof(char16_t); }
 
-extern "C" HRESULT WINAPI CoInitialize(LPVOID) { return S_OK; }
-extern "C" void WINAPI CoUninitialize() {}
+// S_OK the first time on a thread, S_FALSE again; each success is ended by a CoUninitialize.
+extern "C" HRESULT WINAPI CoInitializeEx(LPVOID, DWORD) { return t_initCount++ == 0 ? S_OK : S_FALSE; }
+extern "C" HRESULT WINAPI CoInitialize(LPVOID pvReserved) {
+  return CoInitializeEx(pvReserved, COINIT_APARTMENTTHREADED);
+}
+extern "C" void WINAPI CoUninitialize() {
+  if (t_initCount > 0) --t_initCount;
+}
 extern "C" HRESULT WINAPI OleInitialize(LPVOID) { return S_OK; }
 extern "C" void WINAPI OleUninitialize() {}
 
@@ -103,7 +131,7 @@ extern "C" HRESULT WINAPI CoRegisterClassObject(REFCLSID rclsid, IUnknown* pUnk,
   std::lock_guard<std::mutex> lock(classMutex());
   static DWORD nextCookie = 1;
   pUnk->AddRef();
-  classes().push_back({nextCookie, rclsid, pUnk});
+  classes().push_back({nextCookie, rclsid, pUnk, {}});
   *lpdwRegister = nextCookie++;
   return S_OK;
 }
@@ -114,7 +142,7 @@ extern "C" HRESULT WINAPI CoRevokeClassObject(DWORD dwRegister) {
     std::lock_guard<std::mutex> lock(classMutex());
     auto& table = classes();
     for (auto it = table.begin(); it != table.end(); ++it)
-      if (it->cookie == dwRegister) {
+      if (it->factory && it->cookie == dwRegister) {
         factory = it->factory;
         table.erase(it);
         break;
@@ -140,6 +168,11 @@ extern "C" HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter,
                                            LPVOID* ppv) {
   if (!ppv) return E_POINTER;
   *ppv = nullptr;
+  if (pf::ComClassMaker maker = findMaker(rclsid)) {
+    if (pUnkOuter) return CLASS_E_NOAGGREGATION;
+    if (!(dwClsContext & CLSCTX_INPROC_SERVER)) return REGDB_E_CLASSNOTREG;
+    return maker(riid, ppv);
+  }
   IClassFactory* factory = nullptr;
   HRESULT hr = CoGetClassObject(rclsid, dwClsContext, nullptr, IID_IClassFactory, reinterpret_cast<void**>(&factory));
   if (FAILED(hr)) return hr;
