@@ -1,10 +1,10 @@
 // The simulator's bank against a raw Wirecore socket on loopback: the figures a save, a take and
 // a query give, the refusals of the bank's rules, and each fault the data file can ask for.
-#include "BorrowedSink.h"
 #include "ComponentHelper.h"
 #include "InsureRecords.h"
 #include "SimulatorProcess.h"
 #include "Wirecore.h"
+#include "RecordingSocketSink.h"
 #include "pump_until.h"
 
 #include <gtest/gtest.h>
@@ -23,31 +23,6 @@ constexpr char kBankData[] =
     "user 8 bob secret Bob\n"
     "insure 7 500 800 0123456789abcdef0123456789abcdef\n";
 
-struct Packet {
-  WORD mainCmd;
-  WORD subCmd;
-  std::string body;
-};
-
-class RecordingSink : public CBorrowedSink<ITCPSocketSink, IID_ITCPSocketSink, VER_ITCPSocketSink> {
- public:
-  bool OnEventTCPSocketLink(WORD, INT nErrorCode) override {
-    links.push_back(nErrorCode);
-    return true;
-  }
-  bool OnEventTCPSocketShut(WORD, BYTE cbShutReason) override {
-    shuts.push_back(cbShutReason);
-    return true;
-  }
-  bool OnEventTCPSocketRead(WORD, TCP_Command Command, VOID* pData, WORD wDataSize) override {
-    packets.push_back({Command.wMainCmdID, Command.wSubCmdID, std::string(static_cast<char*>(pData), wDataSize)});
-    return true;
-  }
-
-  std::vector<INT> links;
-  std::vector<BYTE> shuts;
-  std::vector<Packet> packets;
-};
 
 std::string SaveBody(DWORD userId, __int64 amount) {
   CMD_LS_InsureSave save = {};
@@ -76,20 +51,20 @@ struct Figures {
   __int64 insureScore;
 };
 
-Figures InfoFigures(const Packet& packet) {
+Figures InfoFigures(const RecordedPacket& packet) {
   CMD_LS_InsureInfo info = {};
   std::memcpy(&info, packet.body.data(), std::min(packet.body.size(), sizeof(info)));
   return {info.lUserScore, info.lInsureScore};
 }
 
-Figures SuccessFigures(const Packet& packet) {
+Figures SuccessFigures(const RecordedPacket& packet) {
   CMD_LS_InsureSuccess success = {};
   std::memcpy(&success, packet.body.data(), std::min(packet.body.size(), sizeof(success)));
   return {success.lUserScore, success.lInsureScore};
 }
 
 // The text after a reply's fixed part, up to its NUL or the end of the body.
-std::string ReplyText(const Packet& packet, size_t fixedSize) {
+std::string ReplyText(const RecordedPacket& packet, size_t fixedSize) {
   std::string text = packet.body.substr(fixedSize);
   return text.substr(0, text.find('\0'));
 }
@@ -102,7 +77,7 @@ class SimulatorInsure : public ::testing::Test {
   }
 
   void Connect() {
-    sink_ = RecordingSink();
+    sink_ = CRecordingSocketSink();
     ASSERT_TRUE(socket_.CreateInstance()) << socket_.GetErrorDescribe();
     ASSERT_TRUE(socket_->SetTCPSocketSink(&sink_));
     ASSERT_EQ(socket_->Connect(htonl(INADDR_LOOPBACK), simulator_.port()), CONNECT_RESULT_STARTED);
@@ -117,7 +92,7 @@ class SimulatorInsure : public ::testing::Test {
     return tq::PumpUntil([&] { return sink_.packets.size() > before || !sink_.shuts.empty(); }, waitMs);
   }
 
-  const Packet& Last() const { return sink_.packets.back(); }
+  const RecordedPacket& Last() const { return sink_.packets.back(); }
 
   void ExpectFigures(__int64 userScore, __int64 insureScore) {
     ASSERT_TRUE(Exchange(SUB_LS_QUERY_INSURE, QueryBody(7)));
@@ -129,7 +104,7 @@ class SimulatorInsure : public ::testing::Test {
 
   tqsim::SimulatorProcess simulator_;
   ComponentHelper<ITCPSocket> socket_{IID_ITCPSocket, VER_ITCPSocket, WIRECORE_MODULE_NAME, "CreateTCPSocket"};
-  RecordingSink sink_;
+  CRecordingSocketSink sink_;
 };
 
 TEST_F(SimulatorInsure, QuerySaveAndTakeMoveTheFigures) {
