@@ -1,7 +1,10 @@
 #include "SimulatorData.h"
 
+#include "InsureRecords.h"
 #include "wirecore_framing.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -52,6 +55,45 @@ bool parseHex(const std::string& text, std::vector<uint8_t>& bytes) {
   return true;
 }
 
+bool parseDigest(const std::string& text, std::string& digest) {
+  if (text.size() != INSURE_DIGEST_LEN - 1) return false;
+  if (!std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isxdigit(c) != 0; })) return false;
+  digest = text;
+  std::transform(digest.begin(), digest.end(), digest.begin(), [](unsigned char c) { return std::toupper(c); });
+  return true;
+}
+
+bool parseInsure(std::istringstream& in, Data& data) {
+  uint32_t userId = 0;
+  InsureAccount account;
+  std::string digest, extra;
+  if (!readNumber(in, userId) || !readNumber(in, account.userScore) || !readNumber(in, account.insureScore) ||
+      !readWord(in, digest) || !parseDigest(digest, account.passwordDigest) || in >> extra) {
+    return false;
+  }
+  bool known = std::any_of(data.users.begin(), data.users.end(), [&](const User& user) { return user.userId == userId; });
+  return known && data.insure.emplace(userId, std::move(account)).second;
+}
+
+// The words after a step that may have some; false when they are wrong.
+bool parseStepWords(std::istringstream& in, Action& action) {
+  if (action.kind == Action::Kind::Refuse) {
+    std::string text = rest(in);
+    if (text.empty() || text.size() >= wirecore::kBodyMax - sizeof(CMD_LS_InsureFailure)) return false;
+    action.body.assign(text.begin(), text.end());
+    return true;
+  }
+  if (action.kind == Action::Kind::Shut) {
+    unsigned reason = 2;
+    if (in >> reason && reason != 2 && reason != 3) return false;
+    if (in.fail() && !in.eof()) return false;
+    in.clear();
+    action.broken = reason == 3;
+  }
+  std::string extra;
+  return !(in >> extra);
+}
+
 bool parseAnswer(std::istringstream& in, Data& data) {
   uint16_t requestMain = 0, requestSub = 0;
   std::string verb;
@@ -70,11 +112,21 @@ bool parseAnswer(std::istringstream& in, Data& data) {
     action.kind = Action::Kind::Malformed;
   } else if (verb == "oversized") {
     action.kind = Action::Kind::Oversized;
+  } else if (verb == "silent") {
+    action.kind = Action::Kind::Silent;
+  } else if (verb == "refuse") {
+    action.kind = Action::Kind::Refuse;
+  } else if (verb == "short") {
+    action.kind = Action::Kind::Short;
+  } else if (verb == "unterminated") {
+    action.kind = Action::Kind::Unterminated;
   } else {
     return false;
   }
-  std::string extra;
-  if (in >> extra) return false;
+  bool forBank = action.kind == Action::Kind::Refuse || action.kind == Action::Kind::Short ||
+                 action.kind == Action::Kind::Unterminated;
+  if (forBank && !isInsureRequest(requestMain, requestSub)) return false;
+  if (!parseStepWords(in, action)) return false;
   data.answers[{requestMain, requestSub}].push_back(std::move(action));
   return true;
 }
@@ -104,11 +156,17 @@ bool parseLine(const std::string& line, Data& data) {
     data.users.push_back(std::move(user));
     return !data.users.back().nickname.empty();
   }
+  if (keyword == "insure") return parseInsure(in, data);
   if (keyword == "on") return parseAnswer(in, data);
   return false;
 }
 
 }  // namespace
+
+bool isInsureRequest(uint16_t mainCmd, uint16_t subCmd) {
+  return mainCmd == MDM_LS_INSURE &&
+         (subCmd == SUB_LS_INSURE_SAVE || subCmd == SUB_LS_INSURE_TAKE || subCmd == SUB_LS_QUERY_INSURE);
+}
 
 bool loadData(const std::string& path, Data& data, std::string& error) {
   std::ifstream file(path);

@@ -2,6 +2,7 @@
 // from a data file. Usage: tqsim --data FILE [--port N] [--watch-stdin]
 //   --port 0 takes a free port; the first line on standard output names the port taken.
 //   --watch-stdin ends the simulator when its standard input ends (its starter went away).
+#include "SimulatorAnswers.h"
 #include "SimulatorData.h"
 #include "wirecore_framing.h"
 
@@ -80,45 +81,8 @@ int openListener(uint16_t port, uint16_t& boundPort) {
   return fd;
 }
 
-// A frame whose head is wrong in the way the action asks.
-void appendBrokenFrame(std::vector<uint8_t>& out, tqsim::Action::Kind kind) {
-  std::vector<uint8_t> frame;
-  wirecore::appendFrame(frame, 1, 1, "bad", 3);
-  if (kind == tqsim::Action::Kind::Malformed) {
-    frame[2] ^= 0xFF;  // the check no longer matches
-  } else {
-    wirecore::writeWord(frame.data(), static_cast<uint16_t>(wirecore::kFrameMax + 1));
-  }
-  out.insert(out.end(), frame.begin(), frame.end());
-}
-
-void answer(const tqsim::Data& data, Client& client, const wirecore::Frame& request) {
-  auto found = data.answers.find({request.mainCmd, request.subCmd});
-  if (found == data.answers.end()) {
-    std::fprintf(stderr, "tqsim: no answer for request %u/%u\n", request.mainCmd, request.subCmd);
-    return;
-  }
-  for (const tqsim::Action& action : found->second) {
-    switch (action.kind) {
-      case tqsim::Action::Kind::Reply:
-        wirecore::appendFrame(client.output, action.mainCmd, action.subCmd, action.body.data(), action.body.size());
-        break;
-      case tqsim::Action::Kind::Echo:
-        wirecore::appendFrame(client.output, request.mainCmd, request.subCmd, request.body, request.bodySize);
-        break;
-      case tqsim::Action::Kind::Shut:
-        client.closeWhenSent = true;
-        return;
-      case tqsim::Action::Kind::Malformed:
-      case tqsim::Action::Kind::Oversized:
-        appendBrokenFrame(client.output, action.kind);
-        break;
-    }
-  }
-}
-
 // False when the client is to be dropped.
-bool readClient(const tqsim::Data& data, Client& client) {
+bool readClient(tqsim::Data& data, Client& client) {
   uint8_t buffer[65536];
   for (;;) {
     ssize_t received = recv(client.fd, buffer, sizeof(buffer), 0);
@@ -133,7 +97,7 @@ bool readClient(const tqsim::Data& data, Client& client) {
         std::fprintf(stderr, "tqsim: malformed frame from a client, dropping it\n");
         return false;
       }
-      if (!client.closeWhenSent) answer(data, client, frame);
+      if (!client.closeWhenSent) client.closeWhenSent = tqsim::answerRequest(data, frame, client.output);
     }
     if (client.output.size() > kSendQueueMax) return false;
   }
@@ -164,7 +128,7 @@ void acceptClients(int listener, std::vector<std::unique_ptr<Client>>& clients) 
   }
 }
 
-int serve(const tqsim::Data& data, int listener, bool watchStdin) {
+int serve(tqsim::Data& data, int listener, bool watchStdin) {
   std::vector<std::unique_ptr<Client>> clients;
   std::vector<pollfd> polls;
   while (!g_stop) {
@@ -229,8 +193,8 @@ int main(int argc, char** argv) {
   std::signal(SIGTERM, onStopSignal);
   std::signal(SIGINT, onStopSignal);
   std::signal(SIGPIPE, SIG_IGN);
-  std::printf("tqsim listening on 127.0.0.1:%u (%zu kinds, %zu rooms, %zu users, %zu requests answered)\n", port,
-              data.kinds.size(), data.rooms.size(), data.users.size(), data.answers.size());
+  std::printf("tqsim listening on 127.0.0.1:%u (%zu kinds, %zu rooms, %zu users, %zu banks, %zu requests answered)\n",
+              port, data.kinds.size(), data.rooms.size(), data.users.size(), data.insure.size(), data.answers.size());
   std::fflush(stdout);
   int result = serve(data, listener, options.watchStdin);
   close(listener);

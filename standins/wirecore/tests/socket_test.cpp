@@ -1,9 +1,9 @@
 // The socket against the platform simulator and small proxies on loopback.
-#include "BorrowedSink.h"
 #include "ComponentHelper.h"
 #include "FakeProxy.h"
 #include "SimulatorProcess.h"
 #include "Wirecore.h"
+#include "RecordingSocketSink.h"
 #include "pump_until.h"
 
 #include <gtest/gtest.h>
@@ -29,34 +29,6 @@ constexpr char kSimulatorData[] =
     "on 2 3 oversized\n"
     "on 9 9 echo\n";
 
-struct Packet {
-  WORD mainCmd;
-  WORD subCmd;
-  std::string body;
-};
-
-class RecordingSink : public CBorrowedSink<ITCPSocketSink, IID_ITCPSocketSink, VER_ITCPSocketSink> {
- public:
-  bool OnEventTCPSocketLink(WORD, INT nErrorCode) override {
-    links.push_back(nErrorCode);
-    if (onLink) onLink(nErrorCode);
-    return true;
-  }
-  bool OnEventTCPSocketShut(WORD, BYTE cbShutReason) override {
-    shuts.push_back(cbShutReason);
-    return true;
-  }
-  bool OnEventTCPSocketRead(WORD, TCP_Command Command, VOID* pData, WORD wDataSize) override {
-    packets.push_back({Command.wMainCmdID, Command.wSubCmdID, std::string(static_cast<char*>(pData), wDataSize)});
-    return acceptReads;
-  }
-
-  std::vector<INT> links;
-  std::vector<BYTE> shuts;
-  std::vector<Packet> packets;
-  std::function<void(INT)> onLink;
-  bool acceptReads = true;
-};
 
 class WirecoreSocket : public ::testing::Test {
  protected:
@@ -78,7 +50,7 @@ class WirecoreSocket : public ::testing::Test {
 
   tqsim::SimulatorProcess simulator_;
   ComponentHelper<ITCPSocket> socket_{IID_ITCPSocket, VER_ITCPSocket, WIRECORE_MODULE_NAME, "CreateTCPSocket"};
-  RecordingSink sink_;
+  CRecordingSocketSink sink_;
 };
 
 TEST_F(WirecoreSocket, SendsFromItsLinkEventAndReadsEveryReply) {
@@ -129,7 +101,7 @@ TEST_F(WirecoreSocket, EndsOfTheConnectionGiveTheirReasons) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    sink_ = RecordingSink();
+    sink_ = CRecordingSocketSink();
     sink_.acceptReads = c.acceptReads;
     ASSERT_TRUE(ConnectToSimulator());
     if (c.mainCmd == 0) {
@@ -161,10 +133,10 @@ TEST_F(WirecoreSocket, ReleaseInsideItsOwnEventIsSafe) {
   ASSERT_NE(pCreate, nullptr);
   auto* pSocket = static_cast<ITCPSocket*>(pCreate(IID_ITCPSocket, VER_ITCPSocket));
   ASSERT_NE(pSocket, nullptr);
-  struct ReleasingSink : RecordingSink {
+  struct ReleasingSink : CRecordingSocketSink {
     ITCPSocket* socket = nullptr;
     bool OnEventTCPSocketRead(WORD wSocketID, TCP_Command Command, VOID* pData, WORD wDataSize) override {
-      RecordingSink::OnEventTCPSocketRead(wSocketID, Command, pData, wDataSize);
+      CRecordingSocketSink::OnEventTCPSocketRead(wSocketID, Command, pData, wDataSize);
       socket->Release();  // the two replies after this one are not delivered
       return true;
     }
@@ -220,7 +192,7 @@ TEST_F(WirecoreSocket, ConnectsThroughEachProxyKind) {
     std::strcpy(settings.szPassword, c.password);
     EXPECT_EQ(network->ProxyServerTesting(c.type, settings), c.testResult);
 
-    sink_ = RecordingSink();
+    sink_ = CRecordingSocketSink();
     ASSERT_TRUE(socket_->SetProxyServerInfo(c.type, settings));
     ASSERT_EQ(socket_->Connect(htonl(INADDR_LOOPBACK), simulator_.port()), CONNECT_RESULT_STARTED);
     ASSERT_TRUE(tq::PumpUntil([&] { return !sink_.links.empty(); }));

@@ -25,7 +25,14 @@ TEST(SimulatorData, ReadsEveryKindOfLine) {
                                         "on 1 2 echo\n"
                                         "on 1 2 shut\n"
                                         "on 5 6 malformed\n"
-                                        "on 5 7 oversized\n"),
+                                        "on 5 7 oversized\n"
+                                        "insure 7 500 0x20 0123456789abcdef0123456789ABCDEF\n"
+                                        "on 4 400 refuse Closed for today\n"
+                                        "on 4 401 short\n"
+                                        "on 4 401 unterminated\n"
+                                        "on 4 404 silent\n"
+                                        "on 5 8 shut 3\n"
+                                        "on 5 9 shut 2\n"),
                               data, error))
       << error;
   ASSERT_EQ(data.kinds.size(), 1u);
@@ -43,10 +50,36 @@ TEST(SimulatorData, ReadsEveryKindOfLine) {
   EXPECT_EQ(steps[2].kind, tqsim::Action::Kind::Shut);
   EXPECT_EQ(data.answers.at({5, 6})[0].kind, tqsim::Action::Kind::Malformed);
   EXPECT_EQ(data.answers.at({5, 7})[0].kind, tqsim::Action::Kind::Oversized);
+  const tqsim::InsureAccount& bank = data.insure.at(7);
+  EXPECT_EQ(bank.userScore, 500);
+  EXPECT_EQ(bank.insureScore, 32);
+  EXPECT_EQ(bank.passwordDigest, "0123456789ABCDEF0123456789ABCDEF");
+  const tqsim::Action& refuse = data.answers.at({4, 400})[0];
+  EXPECT_EQ(refuse.kind, tqsim::Action::Kind::Refuse);
+  EXPECT_EQ(std::string(refuse.body.begin(), refuse.body.end()), "Closed for today");
+  EXPECT_EQ(data.answers.at({4, 401})[0].kind, tqsim::Action::Kind::Short);
+  EXPECT_EQ(data.answers.at({4, 401})[1].kind, tqsim::Action::Kind::Unterminated);
+  EXPECT_EQ(data.answers.at({4, 404})[0].kind, tqsim::Action::Kind::Silent);
+  EXPECT_TRUE(data.answers.at({5, 8})[0].broken);
+  EXPECT_FALSE(data.answers.at({5, 9})[0].broken);
+  EXPECT_FALSE(steps[2].broken);
 }
 
 TEST(SimulatorData, NamesTheWrongLine) {
   const char* wrongLines[] = {
+      "insure 9 1 1 0123456789ABCDEF0123456789ABCDEF",   // no such user
+      "insure 7 1 1 0123456789ABCDEF0123456789ABCDE",    // a digest one character short
+      "insure 7 1 1 0123456789ABCDEF0123456789ABCDEG",   // not hexadecimal
+      "insure 7 -1 1 0123456789ABCDEF0123456789ABCDEF",  // a negative amount
+      "insure 7 1 9223372036854775808 0123456789ABCDEF0123456789ABCDEF",  // above a signed 64-bit amount
+      "insure 7 1 1",                                    // no digest
+      "on 5 5 refuse No",         // refuse answers bank requests only
+      "on 4 400 refuse",          // without a text
+      "on 5 5 short",             // short answers bank requests only
+      "on 5 5 unterminated",      // as does unterminated
+      "on 4 404 silent now",      // trailing words
+      "on 1 2 shut 1",            // only 2 and 3
+      "on 1 2 shut x",            // not a reason
       "kind x Cards",             // not a number
       "kind 70000 Cards",         // above a WORD
       "kind 1",                   // no name
@@ -61,12 +94,15 @@ TEST(SimulatorData, NamesTheWrongLine) {
   for (const char* line : wrongLines) {
     tqsim::Data data;
     std::string error;
-    std::string path = WriteData(std::string("kind 1 Cards\n") + line + "\n");
+    std::string path = WriteData(std::string("user 7 alice secret Alice\n") + line + "\n");
     EXPECT_FALSE(tqsim::loadData(path, data, error)) << line;
     EXPECT_EQ(error.rfind(path + ":2: ", 0), 0u) << error;
   }
   tqsim::Data data;
   std::string error;
+  std::string twice = "user 7 alice secret Alice\ninsure 7 1 1 0123456789ABCDEF0123456789ABCDEF\n";
+  EXPECT_FALSE(tqsim::loadData(WriteData(twice + twice.substr(twice.find("insure"))), data, error));
+  EXPECT_NE(error.find(":3: "), std::string::npos) << error;  // one bank a user
   EXPECT_FALSE(tqsim::loadData("/nonexistent/data.txt", data, error));
   EXPECT_NE(error.find("cannot be read"), std::string::npos);
 }
