@@ -20,6 +20,7 @@
 #include "win/protect.h"
 #include "win/version.h"
 #include "win/user.h"
+#include "win/menu.h"
 #include "win/message.h"
 #include "win/gdi.h"
 #include "win/edges.h"
