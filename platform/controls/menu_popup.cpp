@@ -268,7 +268,10 @@ void Tracker::paint(HWND window) {
     FillRect(dc, &client, GetSysColorBrush(COLOR_MENU));
     FrameRect(dc, &client, GetSysColorBrush(COLOR_BTNSHADOW));
     HGDIOBJ oldFont = SelectObject(dc, menuFont());
-    for (size_t i = 0; i < level->items.size(); ++i) drawItem(dc, *level, i);
+    for (size_t i = 0; i < level->items.size(); ++i) {
+      RECT overlap;
+      if (IntersectRect(&overlap, &level->rects[i], &ps.rcPaint)) drawItem(dc, *level, i);
+    }
     SelectObject(dc, oldFont);
   }
   EndPaint(window, &ps);
@@ -279,6 +282,7 @@ void Tracker::setHot(Level& level, int index) {
   for (int changed : {level.hot, index})
     if (changed >= 0) InvalidateRect(level.window, &level.rects[static_cast<size_t>(changed)], FALSE);
   level.hot = index;
+  UpdateWindow(level.window);  // the highlight follows at once, as keys come faster than paints
   if (!notify()) return;
   if (index < 0) {
     SendMessage(owner_, WM_MENUSELECT, MAKEWPARAM(0, 0), reinterpret_cast<LPARAM>(level.menu));

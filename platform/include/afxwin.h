@@ -2,6 +2,7 @@
 #include "afx.h"
 #include "mfc/wnd.h"
 #include "mfc/controls.h"
+#include "mfc/menu.h"
 #include "mfc/app.h"
 #include "mfc/gdi.h"
 #include "mfc/image.h"
