@@ -32,3 +32,6 @@
 #include "win/picture.h"
 #include "win/exception.h"
 #include "win/controls.h"
+#include "win/com.h"
+#include "win/shell.h"
+#include "win/sound.h"
