@@ -3,6 +3,7 @@
 #include "mfc/wnd.h"
 #include "mfc/controls.h"
 #include "mfc/menu.h"
+#include "mfc/frame.h"
 #include "mfc/app.h"
 #include "mfc/gdi.h"
 #include "mfc/image.h"
