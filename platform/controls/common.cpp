@@ -23,6 +23,14 @@ void notifyParent(HWND control, int code) {
   SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
 }
 
+LRESULT sendNotify(HWND control, UINT code, NMHDR& header) {
+  header.hwndFrom = control;
+  header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+  header.code = code;
+  HWND parent = notifyTarget(control);
+  return parent ? SendMessage(parent, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header)) : 0;
+}
+
 HBRUSH controlBrush(HWND control, HDC hdc, UINT message) {
   HWND parent = notifyTarget(control);
   const auto wParam = reinterpret_cast<WPARAM>(hdc);

@@ -41,6 +41,9 @@ inline DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, 
 HWND notifyTarget(HWND control);
 // WM_COMMAND with the control's ID and `code` to the window it notifies.
 void notifyParent(HWND control, int code);
+// WM_NOTIFY to the window the control notifies, the header filled in from the control; the
+// answer (0 without a parent).
+LRESULT sendNotify(HWND control, UINT code, NMHDR& header);
 // Asks the parent for the control's colours with `message` (a WM_CTLCOLOR*); a parent that
 // answers no brush gets the default window procedure's colours.
 HBRUSH controlBrush(HWND control, HDC hdc, UINT message);

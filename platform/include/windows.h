@@ -32,6 +32,7 @@
 #include "win/picture.h"
 #include "win/exception.h"
 #include "win/controls.h"
+#include "win/commctrl.h"
 #include "win/com.h"
 #include "win/shell.h"
 #include "win/sound.h"

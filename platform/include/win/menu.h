@@ -12,6 +12,7 @@
 
 #include "win/types.h"
 #include "win/user.h"
+#include "win/controls.h"  // the owner-drawing types and states
 
 // Item flags (AppendMenu, InsertMenu, ModifyMenu) and states (GetMenuState).
 #define MF_INSERT 0x00000000L
@@ -55,27 +56,6 @@
 
 // WM_MENUSELECT: a menu closed.
 #define MF_MENUCLOSED 0xFFFF
-
-// Owner drawing: control types, actions and states.
-#define ODT_MENU 1
-#define ODT_LISTBOX 2
-#define ODT_COMBOBOX 3
-#define ODT_BUTTON 4
-#define ODT_STATIC 5
-#define ODT_HEADER 100
-#define ODT_TAB 101
-#define ODT_LISTVIEW 102
-#define ODA_DRAWENTIRE 0x0001
-#define ODA_SELECT 0x0002
-#define ODA_FOCUS 0x0004
-#define ODS_SELECTED 0x0001
-#define ODS_GRAYED 0x0002
-#define ODS_DISABLED 0x0004
-#define ODS_CHECKED 0x0008
-#define ODS_FOCUS 0x0010
-#define ODS_DEFAULT 0x0020
-#define ODS_HOTLIGHT 0x0040
-#define ODS_NOACCEL 0x0100
 
 #define ERROR_INVALID_MENU_HANDLE 1401L
 #define ERROR_MENU_ITEM_NOT_FOUND 1456L
