@@ -4,6 +4,7 @@
 #include "mfc/controls.h"
 #include "mfc/menu.h"
 #include "mfc/frame.h"
+#include "mfc/commctrl.h"
 #include "mfc/app.h"
 #include "mfc/gdi.h"
 #include "mfc/image.h"
