@@ -20,15 +20,13 @@ CHeaderCtrl* CListCtrl::GetHeaderCtrl() const {
   return static_cast<CHeaderCtrl*>(CWnd::FromHandle(reinterpret_cast<HWND>(::SendMessage(m_hWnd, LVM_GETHEADER, 0, 0))));
 }
 
-CImageList* CListCtrl::SetImageList(CImageList* pImageList, int nImageListType) {
-  auto old = reinterpret_cast<HIMAGELIST>(::SendMessage(m_hWnd, LVM_SETIMAGELIST, static_cast<WPARAM>(nImageListType),
-                                                        reinterpret_cast<LPARAM>(pImageList->GetSafeHandle())));
-  return CImageList::FromHandle(old);
+HIMAGELIST CListCtrl::SetImageList(CImageList* pImageList, int nImageListType) {
+  return reinterpret_cast<HIMAGELIST>(::SendMessage(m_hWnd, LVM_SETIMAGELIST, static_cast<WPARAM>(nImageListType),
+                                                     reinterpret_cast<LPARAM>(pImageList->GetSafeHandle())));
 }
 
-CImageList* CListCtrl::GetImageList(int nImageList) const {
-  return CImageList::FromHandle(
-      reinterpret_cast<HIMAGELIST>(::SendMessage(m_hWnd, LVM_GETIMAGELIST, static_cast<WPARAM>(nImageList), 0)));
+HIMAGELIST CListCtrl::GetImageList(int nImageList) const {
+  return reinterpret_cast<HIMAGELIST>(::SendMessage(m_hWnd, LVM_GETIMAGELIST, static_cast<WPARAM>(nImageList), 0));
 }
 
 int CListCtrl::InsertColumn(int nCol, LPCTSTR lpszColumnHeading, int nFormat, int nWidth, int nSubItem) {
@@ -293,10 +291,9 @@ HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* pFlags) const {
   return item;
 }
 
-CImageList* CTreeCtrl::SetImageList(CImageList* pImageList, int nImageListType) {
-  auto old = reinterpret_cast<HIMAGELIST>(::SendMessage(m_hWnd, TVM_SETIMAGELIST, static_cast<WPARAM>(nImageListType),
-                                                        reinterpret_cast<LPARAM>(pImageList->GetSafeHandle())));
-  return CImageList::FromHandle(old);
+HIMAGELIST CTreeCtrl::SetImageList(CImageList* pImageList, int nImageListType) {
+  return reinterpret_cast<HIMAGELIST>(::SendMessage(m_hWnd, TVM_SETIMAGELIST, static_cast<WPARAM>(nImageListType),
+                                                     reinterpret_cast<LPARAM>(pImageList->GetSafeHandle())));
 }
 
 BOOL CToolTipCtrl::Create(CWnd* pParentWnd, DWORD dwStyle) {

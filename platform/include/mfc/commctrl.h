@@ -51,8 +51,9 @@ class CListCtrl : public CWnd {
     return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_SETTEXTBKCOLOR, 0, static_cast<LPARAM>(cr)));
   }
   COLORREF GetTextBkColor() const { return static_cast<COLORREF>(::SendMessage(m_hWnd, LVM_GETTEXTBKCOLOR, 0, 0)); }
-  CImageList* SetImageList(CImageList* pImageList, int nImageListType);
-  CImageList* GetImageList(int nImageList) const;
+  // The handle of the image list set before (MFC's own answers its object).
+  HIMAGELIST SetImageList(CImageList* pImageList, int nImageListType);
+  HIMAGELIST GetImageList(int nImageList) const;
 
   int InsertColumn(int nCol, const LVCOLUMN* pColumn) {
     return static_cast<int>(::SendMessage(m_hWnd, LVM_INSERTCOLUMN, static_cast<WPARAM>(nCol), reinterpret_cast<LPARAM>(pColumn)));
@@ -217,7 +218,7 @@ class CTreeCtrl : public CWnd {
   UINT GetIndent() const { return static_cast<UINT>(::SendMessage(m_hWnd, TVM_GETINDENT, 0, 0)); }
   void SetIndent(UINT nIndent) { ::SendMessage(m_hWnd, TVM_SETINDENT, nIndent, 0); }
   UINT GetVisibleCount() const { return static_cast<UINT>(::SendMessage(m_hWnd, TVM_GETVISIBLECOUNT, 0, 0)); }
-  CImageList* SetImageList(CImageList* pImageList, int nImageListType);
+  HIMAGELIST SetImageList(CImageList* pImageList, int nImageListType);
   COLORREF SetBkColor(COLORREF clr) { return static_cast<COLORREF>(::SendMessage(m_hWnd, TVM_SETBKCOLOR, 0, static_cast<LPARAM>(clr))); }
   COLORREF SetTextColor(COLORREF clr) { return static_cast<COLORREF>(::SendMessage(m_hWnd, TVM_SETTEXTCOLOR, 0, static_cast<LPARAM>(clr))); }
 };
