@@ -345,8 +345,14 @@ void paint(HWND hwnd, ListView& lv) {
   FillRect(hdc, &dc.client(), background);
   DeleteObject(background);
   SetBkMode(hdc, TRANSPARENT);
+  RECT clip{};
+  GetClipBox(hdc, &clip);
   const int last = std::min(static_cast<int>(lv.rows.size()), lv.top + pageRows(hwnd, lv) + 1);
-  for (int i = lv.top; i < last; ++i) paintRow(hwnd, hdc, lv, i);
+  for (int i = lv.top; i < last; ++i) {
+    RECT row = rowRect(hwnd, lv, i), overlap;
+    row.right = std::max(row.right, clip.right);
+    if (IntersectRect(&overlap, &row, &clip)) paintRow(hwnd, hdc, lv, i);
+  }
 }
 
 void clearSelection(HWND hwnd, ListView& lv, int except) {
