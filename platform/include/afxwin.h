@@ -5,6 +5,7 @@
 #include "mfc/menu.h"
 #include "mfc/frame.h"
 #include "mfc/commctrl.h"
+#include "mfc/commdlg.h"
 #include "mfc/app.h"
 #include "mfc/gdi.h"
 #include "mfc/image.h"

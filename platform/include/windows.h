@@ -33,6 +33,7 @@
 #include "win/exception.h"
 #include "win/controls.h"
 #include "win/commctrl.h"
+#include "win/commdlg.h"
 #include "win/com.h"
 #include "win/shell.h"
 #include "win/sound.h"

@@ -25,3 +25,40 @@ namespace pf {
 HMENU menuBeingMeasured();
 
 }  // namespace pf
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace pf {
+
+// What a file dialog asks; the handler answers with a path (true) or cancels (false). It is
+// asked again when the user declines to replace an existing file.
+struct FileDialogRequest {
+  bool save = false;
+  HWND owner = nullptr;
+  std::string title;
+  std::string initialFile;  // what lpstrFile held
+  std::string initialFolder;
+  std::string defaultExtension;
+  std::vector<std::pair<std::string, std::string>> filters;  // description, patterns
+  DWORD filterIndex = 1;
+  DWORD flags = 0;
+  bool readOnlyBoxShown = true;  // false with OFN_HIDEREADONLY
+};
+struct FileDialogAnswer {
+  std::string path;
+  DWORD filterIndex = 0;  // 0 keeps the request's
+};
+void setFileDialogHandler(std::function<bool(const FileDialogRequest&, FileDialogAnswer&)> handler);
+
+struct ColorDialogRequest {
+  HWND owner = nullptr;
+  COLORREF initial = 0;  // with CC_RGBINIT, else black
+  bool fullOpen = false;
+  DWORD flags = 0;
+};
+// The handler answers the chosen colour (true) or cancels (false).
+void setColorDialogHandler(std::function<bool(const ColorDialogRequest&, COLORREF&)> handler);
+
+}  // namespace pf
