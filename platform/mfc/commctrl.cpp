@@ -17,7 +17,11 @@ BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRES
 }
 
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() const {
-  return static_cast<CHeaderCtrl*>(CWnd::FromHandle(reinterpret_cast<HWND>(::SendMessage(m_hWnd, LVM_GETHEADER, 0, 0))));
+  HWND header = reinterpret_cast<HWND>(::SendMessage(m_hWnd, LVM_GETHEADER, 0, 0));
+  if (!header) return nullptr;
+  if (auto* own = dynamic_cast<CHeaderCtrl*>(CWnd::FromHandlePermanent(header))) return own;
+  m_headerView.m_hWnd = header;
+  return &m_headerView;
 }
 
 HIMAGELIST CListCtrl::SetImageList(CImageList* pImageList, int nImageListType) {

@@ -38,6 +38,7 @@ class CListCtrl : public CWnd {
   BOOL Create(DWORD dwStyle, const RECT& rect, CWnd* pParentWnd, UINT nID) {
     return CWnd::Create(WC_LISTVIEW, nullptr, dwStyle, rect, pParentWnd, nID);
   }
+  // The object subclassing the list's header, or a wrapper the list keeps.
   CHeaderCtrl* GetHeaderCtrl() const;
   DWORD SetExtendedStyle(DWORD dwNewStyle) {
     return static_cast<DWORD>(::SendMessage(m_hWnd, LVM_SETEXTENDEDLISTVIEWSTYLE, 0, static_cast<LPARAM>(dwNewStyle)));
@@ -123,6 +124,9 @@ class CListCtrl : public CWnd {
 
  protected:
   BOOL OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* pResult) override;
+
+ private:
+  mutable CHeaderCtrl m_headerView;  // never in the handle map, so it never owns the window
 };
 
 class CTabCtrl : public CWnd {
