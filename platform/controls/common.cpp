@@ -1,6 +1,8 @@
 // What the standard controls share: registration, notifications, colours, fonts and GBK steps.
 #include "internal.h"
 
+#include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace pf::controls {
@@ -21,6 +23,14 @@ void notifyParent(HWND control, int code) {
   HWND parent = notifyTarget(control);
   if (!parent) return;
   SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
+}
+
+int copyToBuffer(const std::string& text, LPSTR buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return static_cast<int>(n);
 }
 
 LRESULT sendNotify(HWND control, UINT code, NMHDR& header) {

@@ -46,11 +46,7 @@ void applyItem(HeaderItem& item, const HDITEMA& in) {
 
 void readItem(const HeaderItem& item, HDITEMA& out) {
   if (out.mask & HDI_WIDTH) out.cxy = item.width;
-  if ((out.mask & HDI_TEXT) && out.pszText && out.cchTextMax > 0) {
-    size_t n = std::min(item.text.size(), static_cast<size_t>(out.cchTextMax - 1));
-    std::memcpy(out.pszText, item.text.data(), n);
-    out.pszText[n] = '\0';
-  }
+  if (out.mask & HDI_TEXT) copyToBuffer(item.text, out.pszText, out.cchTextMax);
   if (out.mask & HDI_FORMAT) out.fmt = item.format;
   if (out.mask & HDI_LPARAM) out.lParam = item.lParam;
   if (out.mask & HDI_IMAGE) out.iImage = item.image;

@@ -102,6 +102,10 @@ size_t previousChar(const std::string& text, size_t pos);
 // dismissed the list by pressing outside it.
 void comboListDone(HWND combo, bool picked);
 
+// Copies text into a message's buffer of `size` bytes, cut to fit and terminated; the length
+// copied (0 for no buffer).
+int copyToBuffer(const std::string& text, LPSTR buffer, int size);
+
 // The window's text as WM_GETTEXT answers it.
 std::string windowText(HWND hwnd);
 

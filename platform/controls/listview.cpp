@@ -158,14 +158,6 @@ void setItemFields(HWND hwnd, ListView& lv, const LVITEMA& in) {
   if (in.iSubItem == 0 && (in.mask & LVIF_STATE)) setRowState(hwnd, lv, in.iItem, in.state, in.stateMask);
 }
 
-int copyText(const std::string& text, LPSTR out, int size) {
-  if (!out || size <= 0) return 0;
-  size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
-  std::memcpy(out, text.data(), n);
-  out[n] = '\0';
-  return static_cast<int>(n);
-}
-
 const Cell* cellOf(const Row& row, int column) {
   return column >= 0 && static_cast<size_t>(column) < row.cells.size() ? &row.cells[static_cast<size_t>(column)] : nullptr;
 }
@@ -174,7 +166,7 @@ bool getItem(const ListView& lv, LVITEMA& out) {
   if (!validRow(lv, static_cast<WPARAM>(out.iItem))) return false;
   const Row& row = lv.rows[static_cast<size_t>(out.iItem)];
   const Cell* cell = cellOf(row, out.iSubItem);
-  if (out.mask & LVIF_TEXT) copyText(cell ? cell->text : std::string(), out.pszText, out.cchTextMax);
+  if (out.mask & LVIF_TEXT) copyToBuffer(cell ? cell->text : std::string(), out.pszText, out.cchTextMax);
   if (out.mask & LVIF_IMAGE) out.iImage = cell ? cell->image : -1;
   if (out.mask & LVIF_PARAM) out.lParam = row.lParam;
   if (out.mask & LVIF_STATE) out.state = row.state & out.stateMask;
@@ -539,7 +531,7 @@ LRESULT itemMessage(HWND hwnd, ListView& lv, UINT message, WPARAM wParam, LPARAM
       auto* item = reinterpret_cast<LVITEMA*>(lParam);
       if (!item || !validRow(lv, wParam)) return 0;
       const Cell* cell = cellOf(lv.rows[wParam], item->iSubItem);
-      return copyText(cell ? cell->text : std::string(), item->pszText, item->cchTextMax);
+      return copyToBuffer(cell ? cell->text : std::string(), item->pszText, item->cchTextMax);
     }
     case LVM_SETITEMTEXTA: {
       auto* item = reinterpret_cast<const LVITEMA*>(lParam);

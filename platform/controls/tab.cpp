@@ -57,11 +57,7 @@ void applyItem(TabItem& item, const TCITEMA& in) {
 }
 
 void readItem(const TabItem& item, TCITEMA& out) {
-  if ((out.mask & TCIF_TEXT) && out.pszText && out.cchTextMax > 0) {
-    size_t n = std::min(item.text.size(), static_cast<size_t>(out.cchTextMax - 1));
-    std::memcpy(out.pszText, item.text.data(), n);
-    out.pszText[n] = '\0';
-  }
+  if (out.mask & TCIF_TEXT) copyToBuffer(item.text, out.pszText, out.cchTextMax);
   if (out.mask & TCIF_IMAGE) out.iImage = item.image;
   if (out.mask & TCIF_PARAM) out.lParam = item.lParam;
   if (out.mask & TCIF_STATE) out.dwState = item.state & out.dwStateMask;

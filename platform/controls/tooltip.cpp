@@ -194,11 +194,8 @@ LRESULT CALLBACK toolTipProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPar
     case TTM_GETTEXTA: {
       int index = info ? findTool(*tt, *info) : -1;
       if (index < 0 || !info->lpszText) return 0;
-      const std::string& text = tt->tools[static_cast<size_t>(index)].text;
-      size_t n = std::min<size_t>(text.size(), wParam ? wParam - 1 : 79);  // 80 characters without a size
-      std::memcpy(info->lpszText, text.data(), n);
-      info->lpszText[n] = '\0';
-      return static_cast<LRESULT>(n);
+      const int size = wParam ? static_cast<int>(std::min<WPARAM>(wParam, 0x10000)) : 80;  // 80 without a size
+      return copyToBuffer(tt->tools[static_cast<size_t>(index)].text, info->lpszText, size);
     }
     case TTM_GETTOOLINFOA: {
       int index = info ? findTool(*tt, *info) : -1;

@@ -219,11 +219,7 @@ void applyItem(Node& n, const TVITEMA& in) {
 }
 
 void readItem(const Node& n, TVITEMA& out) {
-  if ((out.mask & TVIF_TEXT) && out.pszText && out.cchTextMax > 0) {
-    size_t len = std::min(n.text.size(), static_cast<size_t>(out.cchTextMax - 1));
-    std::memcpy(out.pszText, n.text.data(), len);
-    out.pszText[len] = '\0';
-  }
+  if (out.mask & TVIF_TEXT) copyToBuffer(n.text, out.pszText, out.cchTextMax);
   if (out.mask & TVIF_IMAGE) out.iImage = n.image;
   if (out.mask & TVIF_SELECTEDIMAGE) out.iSelectedImage = n.selectedImage;
   if (out.mask & TVIF_PARAM) out.lParam = n.lParam;
