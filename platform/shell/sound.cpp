@@ -78,7 +78,10 @@ class Player {
       looping_ = true;
       looper_ = std::thread([this] { topUp(); });
     } else if (wait) {
-      while (SDL_GetQueuedAudioSize(device_) > 0) SDL_Delay(10);
+      // At most the sound's length and a second more, should the device stop draining.
+      const Uint32 bytesPerSecond = static_cast<Uint32>(wave.rate * wave.channels * (wave.bits / 8));
+      const Uint32 deadline = SDL_GetTicks() + static_cast<Uint32>(samples_.size() * 1000 / bytesPerSecond) + 1000;
+      while (SDL_GetQueuedAudioSize(device_) > 0 && SDL_GetTicks() < deadline) SDL_Delay(10);
     }
     return true;
   }
