@@ -16,6 +16,12 @@ echo "else a PNG screenshot."
 ./controlsdemo "$(pwd)/controls.png"
 echo
 
+echo "== The common controls"
+echo "A tab control, a tree, a list view in report view and its popup menu (right click):"
+echo "a live window with a display, else PNG screenshots of the window and the opened menu."
+./commondemo "$(pwd)/common.png" "$(pwd)/commonmenu.png"
+echo
+
 echo "== A request to the logon server"
 echo "The platform simulator listens on 127.0.0.1:8131; a mission connects to it through the"
 echo "Wirecore socket (the fallback host, as no server list is configured), sends its request"

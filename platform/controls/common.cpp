@@ -2,6 +2,7 @@
 #include "internal.h"
 
 #include <algorithm>
+#include <cstring>
 #include <vector>
 
 namespace pf::controls {
@@ -22,6 +23,22 @@ void notifyParent(HWND control, int code) {
   HWND parent = notifyTarget(control);
   if (!parent) return;
   SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
+}
+
+int copyToBuffer(const std::string& text, LPSTR buffer, int size) {
+  if (!buffer || size <= 0) return 0;
+  const size_t n = std::min(text.size(), static_cast<size_t>(size - 1));
+  std::memcpy(buffer, text.data(), n);
+  buffer[n] = '\0';
+  return static_cast<int>(n);
+}
+
+LRESULT sendNotify(HWND control, UINT code, NMHDR& header) {
+  header.hwndFrom = control;
+  header.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+  header.code = code;
+  HWND parent = notifyTarget(control);
+  return parent ? SendMessage(parent, WM_NOTIFY, header.idFrom, reinterpret_cast<LPARAM>(&header)) : 0;
 }
 
 HBRUSH controlBrush(HWND control, HDC hdc, UINT message) {

@@ -41,6 +41,9 @@ inline DWORD styleOf(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, 
 HWND notifyTarget(HWND control);
 // WM_COMMAND with the control's ID and `code` to the window it notifies.
 void notifyParent(HWND control, int code);
+// WM_NOTIFY to the window the control notifies, the header filled in from the control; the
+// answer (0 without a parent).
+LRESULT sendNotify(HWND control, UINT code, NMHDR& header);
 // Asks the parent for the control's colours with `message` (a WM_CTLCOLOR*); a parent that
 // answers no brush gets the default window procedure's colours.
 HBRUSH controlBrush(HWND control, HDC hdc, UINT message);
@@ -98,6 +101,10 @@ size_t previousChar(const std::string& text, size_t pos);
 // A combo box's drop-down list tells its combo box that the user picked an item (`picked`) or
 // dismissed the list by pressing outside it.
 void comboListDone(HWND combo, bool picked);
+
+// Copies text into a message's buffer of `size` bytes, cut to fit and terminated; the length
+// copied (0 for no buffer).
+int copyToBuffer(const std::string& text, LPSTR buffer, int size);
 
 // The window's text as WM_GETTEXT answers it.
 std::string windowText(HWND hwnd);

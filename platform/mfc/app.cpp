@@ -73,6 +73,7 @@ BOOL CWinThread::IsIdleMessage(MSG* pMsg) {
 BOOL CWinThread::OnIdle(LONG lCount) {
   if (lCount <= 0) return TRUE;
   CWnd::DeleteTempMap();
+  CMenu::DeleteTempMap();
   return FALSE;
 }
 

@@ -2,6 +2,8 @@
 // signature and the reflection of control notifications.
 #include <afxwin.h>
 
+#include "pf/controls.h"
+
 #include <map>
 #include <mutex>
 #include <set>
@@ -514,9 +516,11 @@ BOOL CWnd::dispatchWindowEntry(const AFX_MSGMAP_ENTRY& e, UINT message, WPARAM w
   return TRUE;
 }
 
-// CWnd's own map is empty: every default handler below runs Default().
+// CWnd's own map routes owner-drawn menu items to their CMenu; every other default handler
+// below runs Default().
 const AFX_MSGMAP* PASCAL CWnd::GetThisMessageMap() {
-  static const AFX_MSGMAP_ENTRY entries[] = {{0, 0, 0, 0, AfxSig_end, nullptr}};
+  typedef CWnd ThisClass;
+  static const AFX_MSGMAP_ENTRY entries[] = {ON_WM_DRAWITEM() ON_WM_MEASUREITEM() {0, 0, 0, 0, AfxSig_end, nullptr}};
   static const AFX_MSGMAP map = {&CCmdTarget::GetThisMessageMap, &entries[0]};
   return &map;
 }
@@ -578,8 +582,25 @@ void CWnd::OnDropFiles(HDROP) { Default(); }
 UINT CWnd::OnGetDlgCode() { return static_cast<UINT>(Default()); }
 BOOL CWnd::OnEraseBkgnd(CDC*) { return static_cast<BOOL>(Default()); }
 HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
-void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT) { Default(); }
-void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT) { Default(); }
+void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT lpDrawItemStruct) {
+  if (lpDrawItemStruct && lpDrawItemStruct->CtlType == ODT_MENU) {
+    if (CMenu* menu = CMenu::FromHandlePermanent(reinterpret_cast<HMENU>(lpDrawItemStruct->hwndItem))) {
+      menu->DrawItem(lpDrawItemStruct);
+      return;
+    }
+  }
+  Default();
+}
+
+void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
+  if (lpMeasureItemStruct && lpMeasureItemStruct->CtlType == ODT_MENU) {
+    if (CMenu* menu = CMenu::FromHandlePermanent(pf::menuBeingMeasured())) {
+      menu->MeasureItem(lpMeasureItemStruct);
+      return;
+    }
+  }
+  Default();
+}
 
 LPCTSTR AfxRegisterWndClass(UINT nClassStyle, HCURSOR hCursor, HBRUSH hbrBackground, HICON hIcon) {
   static std::mutex mutex;

@@ -72,6 +72,9 @@ struct Window {
   std::shared_ptr<const pf::gdi::RegionData> region;  // SetWindowRgn, from the window's corner
   std::optional<pf::LayeredAttributes> layered;     // WS_EX_LAYERED windows once given attributes
   std::shared_ptr<pf::controls::ScrollBars> scrollBars;  // the controls library's scroll state
+  HICON icons[2] = {};                               // WM_SETICON: ICON_SMALL, ICON_BIG
+  bool flashed = false;                              // FlashWindow inverted the caption
+  int flashes = 0;
 };
 
 // One lock for the window table and every window's fields; never held while a window

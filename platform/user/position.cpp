@@ -443,7 +443,9 @@ HWND WINAPI GetForegroundWindow() {
   return g_foreground;
 }
 
+// Another process's window is raised by its owner, which makes it the foreground window too.
 BOOL WINAPI BringWindowToTop(HWND hWnd) {
+  if (!findWindow(hWnd) && IsWindow(hWnd)) return IsWindowVisible(hWnd) ? SetForegroundWindow(hWnd) : TRUE;
   return SetWindowPos(hWnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 

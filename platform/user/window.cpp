@@ -1077,6 +1077,15 @@ LRESULT defaultWindowField(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, bo
       return static_cast<LRESULT>(n);
     }
     case WM_GETTEXTLENGTH: return static_cast<LRESULT>(w->text.size());
+    case WM_SETICON: {
+      if (wParam > ICON_BIG) return 0;
+      HICON previous = w->icons[wParam];
+      w->icons[wParam] = reinterpret_cast<HICON>(lParam);
+      return reinterpret_cast<LRESULT>(previous);
+    }
+    case WM_GETICON:
+      if (wParam == ICON_SMALL2) return reinterpret_cast<LRESULT>(w->icons[ICON_SMALL] ? w->icons[ICON_SMALL] : w->icons[ICON_BIG]);
+      return wParam <= ICON_BIG ? reinterpret_cast<LRESULT>(w->icons[wParam]) : 0;
     case WM_NCCALCSIZE: {
       RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
       if (r) *r = clientFromWindowRect(*r, w->style, w->exStyle);

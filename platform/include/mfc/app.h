@@ -49,8 +49,19 @@ class CWinApp : public CWinThread {
   int Run() override;
   int ExitInstance() override;
 
+  // The settings: after SetRegistryKey, values of HKEY_CURRENT_USER\Software\<key>\<profile
+  // name>\<section>, the profile name being the application's name; before it, the INI file
+  // "<exe name>.INI" of the program's folder.
+  void SetRegistryKey(LPCTSTR lpszRegistryKey);
+  UINT GetProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nDefault);
+  CString GetProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszDefault = nullptr);
+  BOOL WriteProfileInt(LPCTSTR lpszSection, LPCTSTR lpszEntry, int nValue);
+  BOOL WriteProfileString(LPCTSTR lpszSection, LPCTSTR lpszEntry, LPCTSTR lpszValue);
+
   LPCTSTR m_pszAppName = nullptr;
   LPCTSTR m_pszExeName = nullptr;
+  LPCTSTR m_pszRegistryKey = nullptr;
+  LPCTSTR m_pszProfileName = nullptr;
   HINSTANCE m_hInstance = nullptr;
   LPTSTR m_lpCmdLine = nullptr;
   int m_nCmdShow = SW_SHOWNORMAL;
@@ -59,6 +70,9 @@ class CWinApp : public CWinThread {
   CString m_appName;
   CString m_exeName;
   CString m_cmdLine;
+  CString m_registryKey;
+  CString m_profileName;
+  HKEY openSectionKey(LPCTSTR section, bool create);
   friend int AfxWinMain(HINSTANCE, HINSTANCE, LPTSTR, int);
 };
 

@@ -618,6 +618,9 @@ HWND WINAPI GetActiveWindow();
 BOOL WINAPI SetForegroundWindow(HWND hWnd);
 HWND WINAPI GetForegroundWindow();
 BOOL WINAPI BringWindowToTop(HWND hWnd);
+// Inverts the caption (bInvert) or puts it back as the activation says; answers whether the
+// caption was drawn active before.
+BOOL WINAPI FlashWindow(HWND hWnd, BOOL bInvert);
 HWND WINAPI SetCapture(HWND hWnd);
 HWND WINAPI GetCapture();
 BOOL WINAPI ReleaseCapture();

@@ -107,6 +107,10 @@ void setKeyToggled(UINT vk, bool toggled);
 // DefWindowProc shows over a window's frame.
 void setSystemCursors(std::function<HCURSOR(LPCSTR id)> load);
 
+// How many times FlashWindow inverted a window's caption, and whether it is inverted now.
+int windowFlashCount(HWND hwnd);
+bool windowFlashed(HWND hwnd);
+
 // The display layer reports a key combination; the window that registered it (in any of the
 // user's processes) gets WM_HOTKEY. False when no window registered it.
 bool pressHotKey(UINT modifiers, UINT vk);
