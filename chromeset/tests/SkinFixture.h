@@ -6,6 +6,7 @@
 #include "ChromesetModule.h"
 #include "SkinRenderManager.h"
 #include "SkinResourceManager.h"
+#include "SkinTestDialog.h"
 
 #include <afxwin.h>
 
@@ -30,6 +31,23 @@ class SkinFixture : public ::testing::Test {
 
   static void skin(WORD hue, double s = 0.0, double b = 0.0) {
     CSkinResourceManager::GetInstance()->SetSkinResource(tagSkinRenderInfo{hue, s, b});
+  }
+};
+
+// The skinned test dialog, shown, at the default skin colour.
+class TestDialogFixture : public SkinFixture {
+ protected:
+  CSkinTestDialog dialog;
+
+  void SetUp() override {
+    SkinFixture::SetUp();
+    ASSERT_TRUE(dialog.Create(IDD_SKIN_TEST));
+    dialog.ShowWindow(SW_SHOW);
+    pf::pumpUntilIdle();
+  }
+  void TearDown() override {
+    if (dialog.GetSafeHwnd()) dialog.DestroyWindow();
+    SkinFixture::TearDown();
   }
 };
 

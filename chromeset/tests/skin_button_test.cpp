@@ -12,20 +12,8 @@ using namespace chromeset_test;
 
 namespace {
 
-class SkinButtonTest : public SkinFixture {
+class SkinButtonTest : public TestDialogFixture {
  protected:
-  CSkinTestDialog dialog;
-
-  void SetUp() override {
-    SkinFixture::SetUp();
-    ASSERT_TRUE(dialog.Create(IDD_SKIN_TEST));
-    dialog.ShowWindow(SW_SHOW);
-    pf::pumpUntilIdle();
-  }
-  void TearDown() override {
-    if (dialog.GetSafeHwnd()) dialog.DestroyWindow();
-    SkinFixture::TearDown();
-  }
   HWND button() { return dialog.m_btOk.GetSafeHwnd(); }
   // A pixel of the button as the dialog shows it, beside the strip frame it should come from.
   COLORREF shown(int x, int y) {

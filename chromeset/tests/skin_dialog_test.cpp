@@ -12,20 +12,8 @@ using namespace chromeset_test;
 
 namespace {
 
-class SkinDialogTest : public SkinFixture {
+class SkinDialogTest : public TestDialogFixture {
  protected:
-  CSkinTestDialog dialog;
-
-  void SetUp() override {
-    SkinFixture::SetUp();
-    ASSERT_TRUE(dialog.Create(IDD_SKIN_TEST));
-    dialog.ShowWindow(SW_SHOW);
-    pf::pumpUntilIdle();
-  }
-  void TearDown() override {
-    if (dialog.GetSafeHwnd()) dialog.DestroyWindow();
-    SkinFixture::TearDown();
-  }
   HWND hwnd() { return dialog.GetSafeHwnd(); }
   CPoint buttonCentre(int nButton) {
     const CRect rc(dialog.TitleButtonRect(nButton));

@@ -13,21 +13,16 @@ using namespace chromeset_test;
 
 namespace {
 
-class SkinMenuTest : public SkinFixture {
+class SkinMenuTest : public TestDialogFixture {
  protected:
-  CSkinTestDialog dialog;
-
   void SetUp() override {
-    SkinFixture::SetUp();
-    ASSERT_TRUE(dialog.Create(IDD_SKIN_TEST));
-    dialog.ShowWindow(SW_SHOW);
+    TestDialogFixture::SetUp();
     dialog.SetActiveWindow();
     pf::pumpUntilIdle();
   }
   void TearDown() override {
     pf::setPopupMenuHandler({});
-    if (dialog.GetSafeHwnd()) dialog.DestroyWindow();
-    SkinFixture::TearDown();
+    TestDialogFixture::TearDown();
   }
 };
 
