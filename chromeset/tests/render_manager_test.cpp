@@ -179,3 +179,29 @@ TEST_F(RenderManagerTest, AnImageWithoutABitmapIsLeftAlone) {
 }
 
 }  // namespace
+
+#include "BitImage.h"
+#include "ChromesetModule.h"
+#include "Resource.h"
+#include "SkinDialog.h"
+#include "SkinListCtrl.h"
+#include "SkinMenu.h"
+#include "SkinResourceManager.h"
+
+namespace {
+
+TEST(SkinResourcesWithoutRenderManager, FontAndColoursAreSetAndHeaderPiecesStayAsLoaded) {
+  ASSERT_EQ(CSkinRenderManager::GetInstance(), nullptr);
+  CSkinResourceManager resources;
+  resources.SetSkinResource(tagSkinRenderInfo{120, 0.5, 0.0});
+  EXPECT_NE(resources.GetDefaultFont().GetSafeHandle(), nullptr);
+  EXPECT_EQ(CSkinDialog::m_SkinAttribute.m_crBackGround, RGB(250, 250, 250));
+  CBitImage stored;
+  stored.LoadFromResource(ChromesetInstance(), IDB_HEADER_M);
+  ASSERT_FALSE(stored.IsNull());
+  EXPECT_EQ(CSkinListCtrl::m_SkinAttribute.m_SkinImageM.GetPixel(4, 4), stored.GetPixel(4, 4));
+  CSkinRenderManager atDefault;
+  EXPECT_EQ(CSkinMenuKernel::m_SkinAttribute.m_crNormalText, atDefault.RenderColor(0.99, 0.29));
+}
+
+}  // namespace

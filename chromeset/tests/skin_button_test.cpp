@@ -154,3 +154,20 @@ TEST(SkinPngButtonTest, FramesEventsAndTheFrameCountOfZero) {
 }
 
 }  // namespace
+
+namespace {
+
+class ReusedButton : public CSkinButton {
+ public:
+  bool RendersImage() const { return m_bRenderImage; }
+};
+
+TEST_F(SkinButtonTest, ADestroyedButtonRecoloursOnceAttachedAgain) {
+  ReusedButton reused;
+  ASSERT_TRUE(reused.Create("再", WS_CHILD | WS_VISIBLE, CRect(10, 200, 80, 225), &dialog, 302));
+  EXPECT_FALSE(reused.RendersImage());
+  reused.DestroyWindow();
+  EXPECT_TRUE(reused.RendersImage());
+}
+
+}  // namespace

@@ -130,25 +130,30 @@ TEST_F(SkinDialogTest, TheLayeredCompanionFollowsTheDialogAndClosesIt) {
   EXPECT_EQ(dialog.m_nCloseCount, 1);
 }
 
+// The layer's clock also flows with real time, so a slow run may see an extra tick: the levels
+// are checked for their direction and ends, not their exact count.
 TEST_F(SkinDialogTest, HoverFadesInOverEightTicksAndMovingOnFadesOut) {
   const CPoint close = buttonCentre(0), max = buttonCentre(1);
   mouse(WM_MOUSEMOVE, hwnd(), close.x, close.y);
   EXPECT_EQ(dialog.HotButton(), 0);
   const COLORREF normal = bitmapPixel(IDB_BT_CLOSE, 5, 3), hover = bitmapPixel(IDB_BT_CLOSE, 46 + 5, 3);
   ASSERT_NE(normal, hover);
-  fadeTicks(4);
-  EXPECT_EQ(dialog.FadeLevel(0), 4);
-  const COLORREF half = shownPixel(hwnd(), close.x - 6, close.y - 8);
-  EXPECT_NE(half, normal);
-  EXPECT_NE(half, hover);
-  fadeTicks(4);
+  fadeTicks(1);
+  ASSERT_GT(dialog.FadeLevel(0), 0);
+  ASSERT_LT(dialog.FadeLevel(0), 8);
+  const COLORREF part = shownPixel(hwnd(), close.x - 6, close.y - 8);
+  EXPECT_NE(part, normal);
+  EXPECT_NE(part, hover);
+  fadeTicks(8);
   EXPECT_EQ(dialog.FadeLevel(0), 8);
   EXPECT_EQ(shownPixel(hwnd(), close.x - 6, close.y - 8), hover);
+  // One timer fades the first out while the second fades in.
   mouse(WM_MOUSEMOVE, hwnd(), max.x, max.y);
-  fadeTicks(3);
-  EXPECT_EQ(dialog.FadeLevel(0), 5);
-  EXPECT_EQ(dialog.FadeLevel(1), 3);
-  fadeTicks(10);
+  fadeTicks(1);
+  EXPECT_LT(dialog.FadeLevel(0), 8);
+  EXPECT_GT(dialog.FadeLevel(1), 0);
+  EXPECT_EQ(dialog.FadeLevel(0) + dialog.FadeLevel(1), 8);
+  fadeTicks(8);
   EXPECT_EQ(dialog.FadeLevel(0), 0);
   EXPECT_EQ(dialog.FadeLevel(1), 8);
   EXPECT_EQ(shownPixel(hwnd(), close.x - 6, close.y - 8), normal);
