@@ -222,10 +222,10 @@ bool CSkinMenu::AddOwnerDrawn(CSkinMenuItem* pItem, UINT nMenuID, UINT nFlags, U
   const auto pszItem = reinterpret_cast<LPCTSTR>(pItem);
   const BOOL bDone = bInsert ? m_SkinMenuKernel.InsertMenu(nPosition, nFlags | MF_OWNERDRAW, nMenuID, pszItem)
                              : m_SkinMenuKernel.AppendMenu(nFlags | MF_OWNERDRAW, nMenuID, pszItem);
-  return bDone ? true : Undo(pItem);
+  return bDone ? true : ReturnFailedItem(pItem);
 }
 
-bool CSkinMenu::Undo(CSkinMenuItem* pSkinMenuItem) {
+bool CSkinMenu::ReturnFailedItem(CSkinMenuItem* pSkinMenuItem) {
   for (INT_PTR i = m_MenuItemActive.GetCount() - 1; i >= 0; --i) {
     if (m_MenuItemActive[i] != pSkinMenuItem) continue;
     m_MenuItemActive.RemoveAt(i);

@@ -109,7 +109,7 @@ class CSkinMenu {
   CSkinMenuItem* AcitveMenuItem(enMenuItemType MenuItemType);
   void FreeMenuItem(CSkinMenuItem* pSkinMenuItem);
   // The item was taken for a system call that failed: out of the list and back to its pool.
-  bool Undo(CSkinMenuItem* pSkinMenuItem);
+  bool ReturnFailedItem(CSkinMenuItem* pSkinMenuItem);
   bool AddStringItem(UINT nMenuID, LPCTSTR pszString, UINT nFlags, UINT nPosition, bool bInsert);
   bool AddImageItem(UINT nMenuID, HBITMAP hBitmap, UINT nFlags, UINT nPosition, bool bInsert);
   bool AddOwnerDrawn(CSkinMenuItem* pItem, UINT nMenuID, UINT nFlags, UINT nPosition, bool bInsert);
