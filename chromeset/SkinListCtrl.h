@@ -1,9 +1,11 @@
-// The colours and header pieces of the skinned list control. The list control itself comes with
-// the platform's list view; until then the class holds the shared record alone.
+// The skinned list control and the colours and header pieces it shares with the lists of the
+// other libraries.
 #pragma once
 
 #include "BitImage.h"
 #include "SkinRenderManager.h"
+
+#include <afxwin.h>
 
 class CSkinListCtrl;
 
@@ -25,7 +27,7 @@ class CSkinListCtrlAttribute {
   friend class CSkinListCtrl;
 };
 
-class CSkinListCtrl {
+class CSkinListCtrl : public CListCtrl {
  public:
   static CSkinListCtrlAttribute m_SkinAttribute;
 };
