@@ -28,6 +28,14 @@ echo "a live window with a display, else PNG screenshots of the window and the o
 ./commondemo "$(pwd)/common.png" "$(pwd)/commonmenu.png"
 echo
 
+echo "== The skinned dialog"
+echo "The skinned test dialog: frame, logo, outlined title, title buttons, a layered companion,"
+echo "a skinned button and framed panel, a skin menu on the right button. Live with a display"
+echo "(drag, hover, maximise, close; S or the menu changes the skin colour), else screenshots at"
+echo "the default skin colour and at a green one."
+./skindemo "$(pwd)"
+echo
+
 echo "== A request to the logon server"
 echo "The platform simulator listens on 127.0.0.1:8131; a mission connects to it through the"
 echo "Wirecore socket (the fallback host, as no server list is configured), sends its request"
