@@ -10,6 +10,7 @@
 #include "pf/controls.h"
 #include "pf/gdi.h"
 #include "pf/user.h"
+#include "../demo_window.h"
 
 namespace {
 
@@ -133,36 +134,20 @@ HWND buildWindow() {
   return frame;
 }
 
-bool save(HWND window, const std::string& path, const char* what) {
-  if (!pf::gdi::saveWindowPng(window, path.c_str())) {
-    std::fprintf(stderr, "commondemo: cannot save %s\n", path.c_str());
-    return false;
-  }
-  std::printf("%s screenshot: %s\n", what, path.c_str());
-  return true;
-}
 
 }  // namespace
 
 int main(int argc, char** argv) {
   HWND frame = buildWindow();
-  const char* display = std::getenv("DISPLAY");
-  if (display && *display) {
-    MSG msg;
-    while (GetMessage(&msg, nullptr, 0, 0) > 0) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    return 0;
-  }
+  if (demo::runLiveOnDisplay()) return 0;
   pf::pumpUntilIdle();
   const std::string windowPath = argc > 1 ? argv[1] : "common.png";
   const std::string menuPath = argc > 2 ? argv[2] : "commonmenu.png";
-  bool ok = save(frame, windowPath, "common controls");
+  bool ok = demo::saveScreenshot("commondemo", frame, windowPath, "common controls");
   pf::setPopupMenuHandler([&](HWND menuWindow, HMENU) {
     pf::injectKey(VK_DOWN, true);  // highlight the first item before the picture
     pf::pumpUntilIdle();
-    ok = save(menuWindow, menuPath, "popup menu") && ok;
+    ok = demo::saveScreenshot("commondemo", menuWindow, menuPath, "popup menu") && ok;
     EndMenu();
   });
   RECT client;

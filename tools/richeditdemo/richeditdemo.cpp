@@ -6,6 +6,7 @@
 #include "bitmap_data_object.h"
 #include "pf/gdi.h"
 #include "pf/user.h"
+#include "../demo_window.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -123,22 +124,10 @@ HWND buildWindow() {
 
 int main(int argc, char** argv) {
   HWND frame = buildWindow();
-  const char* display = std::getenv("DISPLAY");
-  if (display && *display) {
-    MSG msg;
-    while (GetMessage(&msg, nullptr, 0, 0) > 0) {
-      TranslateMessage(&msg);
-      DispatchMessage(&msg);
-    }
-    return 0;
-  }
+  if (demo::runLiveOnDisplay()) return 0;
   pf::pumpUntilIdle();
   const std::string path = argc > 1 ? argv[1] : "richedit.png";
-  if (!pf::gdi::saveWindowPng(frame, path.c_str())) {
-    std::fprintf(stderr, "richeditdemo: cannot save %s\n", path.c_str());
-    return 1;
-  }
-  std::printf("rich edit screenshot: %s\n", path.c_str());
+  if (!demo::saveScreenshot("richeditdemo", frame, path, "rich edit")) return 1;
   DestroyWindow(frame);
   return 0;
 }
