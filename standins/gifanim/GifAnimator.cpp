@@ -23,27 +23,6 @@ struct Frame {
   int delayMs = kDefaultDelayMs;
 };
 
-// A 32-bit DIB section of straight BGRA pixels (top-down), premultiplied for AlphaBlend.
-HBITMAP premultipliedBitmap(const std::vector<uint32_t>& pixels, int width, int height) {
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = width;
-  bmi.bmiHeader.biHeight = -height;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
-  bmi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bitmap) return nullptr;
-  auto* out = static_cast<uint32_t*>(bits);
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    const uint32_t p = pixels[i], a = p >> 24;
-    const uint32_t b = (p & 0xFF) * a / 255, g = ((p >> 8) & 0xFF) * a / 255, r = ((p >> 16) & 0xFF) * a / 255;
-    out[i] = a << 24 | r << 16 | g << 8 | b;
-  }
-  return bitmap;
-}
-
 // Every frame of a GIF on its logical screen, as a viewer shows it.
 bool composeGif(const pf::gdi::GifPicture& gif, std::vector<Frame>& frames) {
   const int w = gif.width, h = gif.height;
@@ -64,7 +43,7 @@ bool composeGif(const pf::gdi::GifPicture& gif, std::vector<Frame>& frames) {
         canvas[static_cast<size_t>(cy) * w + cx] = 0xFF000000u | c.rgbRed << 16 | c.rgbGreen << 8 | c.rgbBlue;
       }
     Frame frame;
-    frame.bitmap = premultipliedBitmap(canvas, w, h);
+    frame.bitmap = pf::gdi::premultipliedBitmap(canvas, w, h);
     if (!frame.bitmap) return false;
     frame.delayMs = f.delay > 0 ? std::max(kMinimumDelayMs, f.delay * 10) : kDefaultDelayMs;
     frames.push_back(frame);
@@ -100,7 +79,7 @@ bool decodeFile(const std::vector<BYTE>& bytes, std::vector<Frame>& frames, SIZE
   DeleteObject(picture);
   if (!ok) return false;
   Frame frame;
-  frame.bitmap = premultipliedBitmap(pixels, width, height);
+  frame.bitmap = pf::gdi::premultipliedBitmap(pixels, width, height);
   if (!frame.bitmap) return false;
   frames.push_back(frame);
   size = SIZE{width, height};

@@ -33,6 +33,10 @@ HBITMAP decodePicture(const BYTE* data, size_t size, DecodedInfo* info, std::str
 // transparent index.
 bool straightPixels(HBITMAP bitmap, const DecodedInfo& info, std::vector<uint32_t>& out, int& width, int& height);
 
+// A new 32-bit top-down DIB section of straight BGRA pixels, premultiplied for AlphaBlend; null
+// when the size does not match the pixels or the bitmap cannot be made.
+HBITMAP premultipliedBitmap(const std::vector<uint32_t>& pixels, int width, int height);
+
 // One frame of a GIF on its own, as its image descriptor places it on the logical screen.
 struct GifFrame {
   HBITMAP bitmap = nullptr;  // 8 bits, the frame's own size and colour table

@@ -1,0 +1,157 @@
+// The page view lays out and draws HTML and CSS with the platform's fonts and pictures.
+#include "PageView.h"
+#include "WebText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using webbrowser::FetchKind;
+
+struct RecordingHost : webbrowser::PageHost {
+  std::vector<std::pair<std::string, FetchKind>> requests;
+  std::vector<std::string> links;
+  int changes = 0;
+  void requestResource(const std::string& url, FetchKind kind) override { requests.emplace_back(url, kind); }
+  void followLink(const std::string& url) override { links.push_back(url); }
+  void pageChanged() override { ++changes; }
+};
+
+// A 32-bit surface the page draws into.
+struct Surface {
+  HDC dc = CreateCompatibleDC(nullptr);
+  HBITMAP bitmap = nullptr;
+  uint32_t* bits = nullptr;
+  int width, height;
+  HGDIOBJ old = nullptr;
+  Surface(int w, int h) : width(w), height(h) {
+    BITMAPINFO bmi{};
+    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bmi.bmiHeader.biWidth = w;
+    bmi.bmiHeader.biHeight = -h;
+    bmi.bmiHeader.biPlanes = 1;
+    bmi.bmiHeader.biBitCount = 32;
+    void* p = nullptr;
+    bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &p, nullptr, 0);
+    bits = static_cast<uint32_t*>(p);
+    old = SelectObject(dc, bitmap);
+  }
+  ~Surface() {
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+  }
+  uint32_t at(int x, int y) const { return bits[y * width + x] & 0xFFFFFF; }
+  int count(uint32_t rgb, RECT r) const {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+      for (int x = r.left; x < r.right; ++x) n += at(x, y) == rgb;
+    return n;
+  }
+};
+
+void draw(webbrowser::PageView& page, Surface& s, int scrollY = 0) {
+  page.resize(s.width, s.height);
+  page.draw(s.dc, RECT{0, 0, s.width, s.height}, scrollY);
+}
+
+TEST(PageView, DrawsBoxesTextAndBorders) {
+  RecordingHost host;
+  webbrowser::PageView page(host);
+  page.load("http://127.0.0.1/",
+            "<html><head><title>Hello</title><style>.box{width:40px;height:20px;background:#ff0000}"
+            "#framed{border:2px solid #0000ff;width:30px;height:10px}</style></head>"
+            "<body style='margin:0'><div class=box></div><div id=framed></div><p style='margin:0;color:#00ff00'>"
+            "Text 文字</p></body></html>");
+  Surface s(120, 80);
+  draw(page, s);
+  EXPECT_EQ(page.title(), "Hello");
+  EXPECT_EQ(s.at(0, 0), 0xFF0000u);
+  EXPECT_EQ(s.at(39, 19), 0xFF0000u);
+  EXPECT_EQ(s.at(40, 0), 0xFFFFFFu);
+  EXPECT_EQ(s.count(0xFF0000, RECT{0, 0, 120, 80}), 40 * 20);
+  EXPECT_EQ(s.at(0, 20), 0x0000FFu);   // the border's top left
+  EXPECT_EQ(s.at(33, 33), 0x0000FFu);  // its bottom right (30 + 2 + 2 by 10 + 2 + 2)
+  EXPECT_EQ(s.at(5, 25), 0xFFFFFFu);   // inside the border
+  // The text's pixels lie below the boxes, in its colour.
+  EXPECT_GT(s.count(0x00FF00, RECT{0, 34, 120, 80}), 20);
+  EXPECT_EQ(s.count(0x00FF00, RECT{0, 0, 120, 34}), 0);
+  EXPECT_TRUE(page.complete());
+  EXPECT_TRUE(host.requests.empty());
+}
+
+TEST(PageView, AskedForStyleSheetsAndImagesAndUsesThemWhenTheyArrive) {
+  RecordingHost host;
+  webbrowser::PageView page(host);
+  page.load("http://127.0.0.1:8080/dir/page.html",
+            "<html><head><link rel=stylesheet href='style.css'></head><body style='margin:0'>"
+            "<div id=a></div><img src='/pic.bmp'></body></html>");
+  ASSERT_EQ(host.requests.size(), 2u);
+  EXPECT_EQ(host.requests[0], std::make_pair(std::string("http://127.0.0.1:8080/dir/style.css"), FetchKind::StyleSheet));
+  EXPECT_EQ(host.requests[1], std::make_pair(std::string("http://127.0.0.1:8080/pic.bmp"), FetchKind::Image));
+  EXPECT_FALSE(page.complete());
+  page.resourceArrived("http://127.0.0.1:8080/dir/style.css", FetchKind::StyleSheet, true,
+                       "#a { width: 10px; height: 10px; background: #00ff00 }");
+  EXPECT_EQ(host.requests.size(), 2u);  // the image is not asked for again
+  // A 2 x 2 blue bitmap.
+  std::string bmp = std::string("BM") + std::string(52, '\0');
+  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bmp[at], &v, 4); };
+  put32(2, 54 + 16);
+  put32(10, 54);
+  put32(14, 40);
+  put32(18, 2);
+  put32(22, 2);
+  bmp[26] = 1;
+  bmp[28] = 32;
+  for (int i = 0; i < 4; ++i) bmp += std::string("\xFF\x00\x00\xFF", 4);
+  page.resourceArrived("http://127.0.0.1:8080/pic.bmp", FetchKind::Image, true, bmp);
+  EXPECT_TRUE(page.complete());
+  Surface s(60, 40);
+  draw(page, s);
+  EXPECT_EQ(s.at(0, 0), 0x00FF00u);
+  EXPECT_EQ(s.count(0x0000FF, RECT{0, 10, 60, 40}), 4);
+}
+
+TEST(PageView, ClickOnALinkFollowsItsAddress) {
+  RecordingHost host;
+  webbrowser::PageView page(host);
+  page.load("http://127.0.0.1/a/b.html",
+            "<body style='margin:0'><a href='../next.html' style='display:block;width:50px;height:20px'>go</a></body>");
+  Surface s(100, 50);
+  draw(page, s);
+  page.mouseMove(80, 40, 0);
+  EXPECT_FALSE(page.overLink());
+  page.mouseMove(10, 10, 0);
+  EXPECT_TRUE(page.overLink());
+  page.mouseDown(10, 10, 0);
+  page.mouseUp(10, 10, 0);
+  ASSERT_EQ(host.links.size(), 1u);
+  EXPECT_EQ(host.links[0], "http://127.0.0.1/next.html");
+}
+
+TEST(PageView, ScrollingMovesThePageUp) {
+  RecordingHost host;
+  webbrowser::PageView page(host);
+  page.load("http://127.0.0.1/", "<body style='margin:0'><div style='height:100px'></div>"
+                                 "<div style='height:10px;background:#ff0000'></div></body>");
+  Surface s(50, 50);
+  draw(page, s, 80);
+  EXPECT_EQ(page.contentHeight(), 110);
+  EXPECT_EQ(s.at(0, 20), 0xFF0000u);
+  EXPECT_EQ(s.at(0, 19), 0xFFFFFFu);
+}
+
+TEST(WebText, CharsetsOfPages) {
+  const std::string gbk = "\xC4\xE3\xBA\xC3";  // 你好 in GBK
+  EXPECT_EQ(webbrowser::pageTextAsUtf8(gbk, "text/html; charset=gb2312"), "\xE4\xBD\xA0\xE5\xA5\xBD");
+  EXPECT_EQ(webbrowser::pageTextAsUtf8("<meta charset=\"GBK\">" + gbk, "text/html"),
+            "<meta charset=\"GBK\">\xE4\xBD\xA0\xE5\xA5\xBD");
+  EXPECT_EQ(webbrowser::pageTextAsUtf8(gbk, ""), "\xE4\xBD\xA0\xE5\xA5\xBD");  // not UTF-8
+  EXPECT_EQ(webbrowser::pageTextAsUtf8("\xE4\xBD\xA0", "text/html"), "\xE4\xBD\xA0");
+  EXPECT_EQ(webbrowser::gbkOfUtf8("\xE4\xBD\xA0\xE5\xA5\xBD"), gbk);
+}
+
+}  // namespace
