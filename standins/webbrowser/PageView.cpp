@@ -328,9 +328,14 @@ void PageView::set_base_url(const litehtml::tchar_t* base_url) {
   if (!base.empty()) baseUrl_ = base;
 }
 
+// Addresses of other schemes are followed as they stand, so the navigation can refuse them.
 void PageView::on_anchor_click(const litehtml::tchar_t* url, const litehtml::element::ptr&) {
-  const std::string target = resolveAddress(baseUrl_, url ? url : "");
-  host_.followLink(target.empty() ? std::string(url ? url : "") : target);
+  const std::string raw = url ? url : "";
+  const size_t colon = raw.find(':');
+  const bool otherScheme = colon != std::string::npos && colon > 0 && raw.find_first_of("/?#") > colon &&
+                           !isWebAddress(raw) && strncasecmp(raw.c_str(), "http", 4) != 0;
+  const std::string target = otherScheme ? raw : resolveAddress(baseUrl_, raw);
+  host_.followLink(target.empty() ? raw : target);
 }
 
 void PageView::transform_text(litehtml::tstring& text, litehtml::text_transform tt) {

@@ -1,6 +1,7 @@
 // The page view lays out and draws HTML and CSS with the platform's fonts and pictures.
 #include "PageView.h"
 #include "WebText.h"
+#include "canvas.h"
 
 #include <gtest/gtest.h>
 
@@ -20,40 +21,15 @@ struct RecordingHost : webbrowser::PageHost {
   void pageChanged() override { ++changes; }
 };
 
-// A 32-bit surface the page draws into.
-struct Surface {
-  HDC dc = CreateCompatibleDC(nullptr);
-  HBITMAP bitmap = nullptr;
-  uint32_t* bits = nullptr;
-  int width, height;
-  HGDIOBJ old = nullptr;
-  Surface(int w, int h) : width(w), height(h) {
-    BITMAPINFO bmi{};
-    bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    bmi.bmiHeader.biWidth = w;
-    bmi.bmiHeader.biHeight = -h;
-    bmi.bmiHeader.biPlanes = 1;
-    bmi.bmiHeader.biBitCount = 32;
-    void* p = nullptr;
-    bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &p, nullptr, 0);
-    bits = static_cast<uint32_t*>(p);
-    old = SelectObject(dc, bitmap);
-  }
-  ~Surface() {
-    SelectObject(dc, old);
-    DeleteObject(bitmap);
-    DeleteDC(dc);
-  }
-  uint32_t at(int x, int y) const { return bits[y * width + x] & 0xFFFFFF; }
-  int count(uint32_t rgb, RECT r) const {
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-      for (int x = r.left; x < r.right; ++x) n += at(x, y) == rgb;
-    return n;
-  }
-};
+int count(const tq::Canvas& c, uint32_t rgb, RECT r) {
+  int n = 0;
+  for (int y = r.top; y < r.bottom; ++y)
+    for (int x = r.left; x < r.right; ++x) n += (c.at(x, y) & 0xFFFFFF) == rgb;
+  return n;
+}
+uint32_t rgbAt(const tq::Canvas& c, int x, int y) { return c.at(x, y) & 0xFFFFFF; }
 
-void draw(webbrowser::PageView& page, Surface& s, int scrollY = 0) {
+void draw(webbrowser::PageView& page, tq::Canvas& s, int scrollY = 0) {
   page.resize(s.width, s.height);
   page.draw(s.dc, RECT{0, 0, s.width, s.height}, scrollY);
 }
@@ -66,19 +42,19 @@ TEST(PageView, DrawsBoxesTextAndBorders) {
             "#framed{border:2px solid #0000ff;width:30px;height:10px}</style></head>"
             "<body style='margin:0'><div class=box></div><div id=framed></div><p style='margin:0;color:#00ff00'>"
             "Text 文字</p></body></html>");
-  Surface s(120, 80);
+  tq::Canvas s(120, 80);
   draw(page, s);
   EXPECT_EQ(page.title(), "Hello");
-  EXPECT_EQ(s.at(0, 0), 0xFF0000u);
-  EXPECT_EQ(s.at(39, 19), 0xFF0000u);
-  EXPECT_EQ(s.at(40, 0), 0xFFFFFFu);
-  EXPECT_EQ(s.count(0xFF0000, RECT{0, 0, 120, 80}), 40 * 20);
-  EXPECT_EQ(s.at(0, 20), 0x0000FFu);   // the border's top left
-  EXPECT_EQ(s.at(33, 33), 0x0000FFu);  // its bottom right (30 + 2 + 2 by 10 + 2 + 2)
-  EXPECT_EQ(s.at(5, 25), 0xFFFFFFu);   // inside the border
+  EXPECT_EQ(rgbAt(s, 0, 0), 0xFF0000u);
+  EXPECT_EQ(rgbAt(s, 39, 19), 0xFF0000u);
+  EXPECT_EQ(rgbAt(s, 40, 0), 0xFFFFFFu);
+  EXPECT_EQ(count(s, 0xFF0000, RECT{0, 0, 120, 80}), 40 * 20);
+  EXPECT_EQ(rgbAt(s, 0, 20), 0x0000FFu);   // the border's top left
+  EXPECT_EQ(rgbAt(s, 33, 33), 0x0000FFu);  // its bottom right (30 + 2 + 2 by 10 + 2 + 2)
+  EXPECT_EQ(rgbAt(s, 5, 25), 0xFFFFFFu);   // inside the border
   // The text's pixels lie below the boxes, in its colour.
-  EXPECT_GT(s.count(0x00FF00, RECT{0, 34, 120, 80}), 20);
-  EXPECT_EQ(s.count(0x00FF00, RECT{0, 0, 120, 34}), 0);
+  EXPECT_GT(count(s, 0x00FF00, RECT{0, 34, 120, 80}), 20);
+  EXPECT_EQ(count(s, 0x00FF00, RECT{0, 0, 120, 34}), 0);
   EXPECT_TRUE(page.complete());
   EXPECT_TRUE(host.requests.empty());
 }
@@ -109,10 +85,10 @@ TEST(PageView, AskedForStyleSheetsAndImagesAndUsesThemWhenTheyArrive) {
   for (int i = 0; i < 4; ++i) bmp += std::string("\xFF\x00\x00\xFF", 4);
   page.resourceArrived("http://127.0.0.1:8080/pic.bmp", FetchKind::Image, true, bmp);
   EXPECT_TRUE(page.complete());
-  Surface s(60, 40);
+  tq::Canvas s(60, 40);
   draw(page, s);
-  EXPECT_EQ(s.at(0, 0), 0x00FF00u);
-  EXPECT_EQ(s.count(0x0000FF, RECT{0, 10, 60, 40}), 4);
+  EXPECT_EQ(rgbAt(s, 0, 0), 0x00FF00u);
+  EXPECT_EQ(count(s, 0x0000FF, RECT{0, 10, 60, 40}), 4);
 }
 
 TEST(PageView, ClickOnALinkFollowsItsAddress) {
@@ -120,7 +96,7 @@ TEST(PageView, ClickOnALinkFollowsItsAddress) {
   webbrowser::PageView page(host);
   page.load("http://127.0.0.1/a/b.html",
             "<body style='margin:0'><a href='../next.html' style='display:block;width:50px;height:20px'>go</a></body>");
-  Surface s(100, 50);
+  tq::Canvas s(100, 50);
   draw(page, s);
   page.mouseMove(80, 40, 0);
   EXPECT_FALSE(page.overLink());
@@ -137,11 +113,11 @@ TEST(PageView, ScrollingMovesThePageUp) {
   webbrowser::PageView page(host);
   page.load("http://127.0.0.1/", "<body style='margin:0'><div style='height:100px'></div>"
                                  "<div style='height:10px;background:#ff0000'></div></body>");
-  Surface s(50, 50);
+  tq::Canvas s(50, 50);
   draw(page, s, 80);
   EXPECT_EQ(page.contentHeight(), 110);
-  EXPECT_EQ(s.at(0, 20), 0xFF0000u);
-  EXPECT_EQ(s.at(0, 19), 0xFFFFFFu);
+  EXPECT_EQ(rgbAt(s, 0, 20), 0xFF0000u);
+  EXPECT_EQ(rgbAt(s, 0, 19), 0xFFFFFFu);
 }
 
 TEST(WebText, CharsetsOfPages) {
