@@ -121,10 +121,25 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
   if (!wnd) return ::DefWindowProc(hWnd, nMsg, wParam, lParam);
   MSG current{hWnd, nMsg, wParam, lParam, 0, {}};
   t_current.push_back(current);
-  LRESULT result = wnd->WindowProc(nMsg, wParam, lParam);
+  LRESULT result = 0;
+  try {
+    result = wnd->WindowProc(nMsg, wParam, lParam);
+  } catch (CException* e) {
+    result = AfxProcessWndProcException(e, &current);
+    e->Delete();
+  }
   t_current.pop_back();
   if (nMsg == WM_NCDESTROY) finishNcDestroy(hWnd);
   return result;
+}
+
+// An MFC exception no handler caught is reported; a window being created fails its creation
+// and a paint message is validated so that it does not come again at once.
+LRESULT AfxProcessWndProcException(CException* e, const MSG* pMsg) {
+  e->ReportError();
+  if (pMsg->message == WM_CREATE) return -1;
+  if (pMsg->message == WM_PAINT) ::ValidateRect(pMsg->hwnd, nullptr);
+  return 0;
 }
 
 const AFX_MSGMAP* PASCAL CCmdTarget::GetThisMessageMap() {

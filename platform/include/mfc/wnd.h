@@ -245,7 +245,10 @@ class CCmdTarget : public CObject {
   friend class CWnd;
 };
 
+// Every message of an MFC window passes here; an MFC exception (CException*) its handlers let
+// out is caught, reported and deleted (AfxProcessWndProcException).
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
+LRESULT AfxProcessWndProcException(CException* e, const MSG* pMsg);
 // The next window the thread creates is the object's (dialogs are made this way); unhooking
 // says whether it was.
 void AfxHookWindowCreate(CWnd* pWnd);
