@@ -26,6 +26,10 @@ struct IDropTarget;
 #define DOCHOSTUIDBLCLK_SHOWPROPERTIES 1
 #define DOCHOSTUIDBLCLK_SHOWCODE 2
 
+// ShowUI's kinds of document.
+#define DOCHOSTUITYPE_BROWSE 0
+#define DOCHOSTUITYPE_AUTHOR 1
+
 // ShowContextMenu's menu kinds.
 #define CONTEXT_MENU_DEFAULT 0
 #define CONTEXT_MENU_IMAGE 1

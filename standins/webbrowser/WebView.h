@@ -28,7 +28,7 @@ struct Navigation {
   std::string postData;
   std::string headers;
   std::string targetFrame;
-  long flags = 0;
+  LONG flags = 0;  // BrowserNavConstants
 };
 
 class WebViewSink {
