@@ -202,20 +202,26 @@ void store(Jar& j, Cookie cookie, time_t now) {
   j.cookies.push_back(std::move(cookie));
 }
 
+// The call's URL as a cookie target, or false with the call's error set.
+bool callTarget(LPCSTR url, bool argumentsGiven, Target& target) {
+  if (!url || !argumentsGiven) {
+    SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  if (!targetOf(url, target)) {
+    SetLastError(ERROR_INTERNET_INVALID_URL);
+    return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 extern "C" {
 
 BOOL WINAPI InternetSetCookieA(LPCSTR lpszUrl, LPCSTR lpszCookieName, LPCSTR lpszCookieData) {
-  if (!lpszUrl || !lpszCookieData) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
   Target target;
-  if (!targetOf(lpszUrl, target)) {
-    SetLastError(ERROR_INTERNET_INVALID_URL);
-    return FALSE;
-  }
+  if (!callTarget(lpszUrl, lpszCookieData != nullptr, target)) return FALSE;
   std::string text = lpszCookieName && lpszCookieName[0] ? std::string(lpszCookieName) + "=" : std::string();
   text += lpszCookieData;
   if (text.size() > kMaxCookieBytes) {
@@ -236,15 +242,8 @@ BOOL WINAPI InternetSetCookieA(LPCSTR lpszUrl, LPCSTR lpszCookieName, LPCSTR lps
 }
 
 BOOL WINAPI InternetGetCookieA(LPCSTR lpszUrl, LPCSTR lpszCookieName, LPSTR lpszCookieData, LPDWORD lpdwSize) {
-  if (!lpszUrl || !lpdwSize) {
-    SetLastError(ERROR_INVALID_PARAMETER);
-    return FALSE;
-  }
   Target target;
-  if (!targetOf(lpszUrl, target)) {
-    SetLastError(ERROR_INTERNET_INVALID_URL);
-    return FALSE;
-  }
+  if (!callTarget(lpszUrl, lpdwSize != nullptr, target)) return FALSE;
   std::vector<Cookie> sent;
   {
     Jar& j = jar();

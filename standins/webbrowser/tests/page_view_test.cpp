@@ -2,6 +2,7 @@
 #include "PageView.h"
 #include "WebText.h"
 #include "canvas.h"
+#include "test_pictures.h"
 
 #include <gtest/gtest.h>
 
@@ -72,17 +73,7 @@ TEST(PageView, AskedForStyleSheetsAndImagesAndUsesThemWhenTheyArrive) {
   page.resourceArrived("http://127.0.0.1:8080/dir/style.css", FetchKind::StyleSheet, true,
                        "#a { width: 10px; height: 10px; background: #00ff00 }");
   EXPECT_EQ(host.requests.size(), 2u);  // the image is not asked for again
-  // A 2 x 2 blue bitmap.
-  std::string bmp = std::string("BM") + std::string(52, '\0');
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bmp[at], &v, 4); };
-  put32(2, 54 + 16);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, 2);
-  put32(22, 2);
-  bmp[26] = 1;
-  bmp[28] = 32;
-  for (int i = 0; i < 4; ++i) bmp += std::string("\xFF\x00\x00\xFF", 4);
+  const std::string bmp = webtest::solidBmp(2, 2, 0, 0, 255);
   page.resourceArrived("http://127.0.0.1:8080/pic.bmp", FetchKind::Image, true, bmp);
   EXPECT_TRUE(page.complete());
   tq::Canvas s(60, 40);

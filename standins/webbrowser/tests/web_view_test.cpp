@@ -8,6 +8,7 @@
 #include "pf/gdi.h"
 #include "pf/user.h"
 #include "pump_until.h"
+#include "test_pictures.h"
 
 #include <mshtmhst.h>
 #include <wininet.h>
@@ -240,17 +241,7 @@ TEST_F(WebViewTest, WithoutTheFlatBorderFlagTheControlHasAnEdge) {
 TEST(WebViewLoopback, ARealPageWithACookieAPictureAndALink) {
   std::mutex lock;
   std::vector<std::string> heads;
-  // A 4 x 4 green 24-bit bitmap.
-  std::string bmp = "BM" + std::string(52, '\0');
-  auto put32 = [&](size_t at, uint32_t v) { std::memcpy(&bmp[at], &v, 4); };
-  put32(2, 54 + 48);
-  put32(10, 54);
-  put32(14, 40);
-  put32(18, 4);
-  put32(22, 4);
-  bmp[26] = 1;
-  bmp[28] = 24;
-  for (int i = 0; i < 16; ++i) bmp += std::string("\x00\xFF\x00", 3);
+  const std::string bmp = webtest::solidBmp(4, 4, 0, 255, 0);
   script::Server server(
       [&](script::Connection& c) {
         const std::string head = c.ReadHead();
