@@ -25,7 +25,8 @@ struct Host : webbrowser::PageHost {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   // The first half is the page, the rest what every style sheet and picture it asks for answers.
-  const std::string page = bytes.substr(0, size / 2 + 1), resource = bytes.substr(size / 2 + 1);
+  const size_t half = (size + 1) / 2;
+  const std::string page = bytes.substr(0, half), resource = bytes.substr(half);
   Host host;
   webbrowser::PageView view(host);
   view.load("http://127.0.0.1/dir/page.html", webbrowser::pageTextAsUtf8(page, "text/html"));
