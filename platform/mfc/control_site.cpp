@@ -103,6 +103,7 @@ void COleControlSite::disconnectEvents() {
 }
 
 void COleControlSite::DestroyControl() {
+  const HWND own = m_hWnd;
   if (m_pWndCtrl) {
     if (m_pWndCtrl->m_pCtrlSite == this) m_pWndCtrl->m_pCtrlSite = nullptr;
     if (m_pWndCtrl->m_hWnd == m_hWnd && m_hWnd) m_pWndCtrl->UnsubclassWindow();
@@ -123,7 +124,7 @@ void COleControlSite::DestroyControl() {
   }
   m_pObject = nullptr;
   // A control that left its window behind does not keep it.
-  if (m_hWnd && ::IsWindow(m_hWnd)) ::DestroyWindow(m_hWnd);
+  if (own && ::IsWindow(own)) ::DestroyWindow(own);
   m_hWnd = nullptr;
   if (m_bIsWindowless && containerWindow(this)) ::InvalidateRect(containerWindow(this), &m_rect, TRUE);
   m_bIsWindowless = FALSE;
@@ -187,7 +188,7 @@ BOOL COleControlSite::ShowWindow(int nCmdShow) {
   const BOOL wasVisible = IsVisible();
   if (nCmdShow == SW_HIDE) m_dwStyle &= ~WS_VISIBLE;
   else m_dwStyle |= WS_VISIBLE;
-  if (m_hWnd) ::ShowWindow(m_hWnd, nCmdShow);
+  if (m_hWnd && ::IsWindow(m_hWnd)) ::ShowWindow(m_hWnd, nCmdShow);
   else if (containerWindow(this)) ::InvalidateRect(containerWindow(this), &m_rect, TRUE);
   return wasVisible;
 }
@@ -275,9 +276,11 @@ STDMETHODIMP COleControlSite::XOleIPSite::GetWindowContext(IOleInPlaceFrame** pp
 }
 STDMETHODIMP COleControlSite::XOleIPSite::Scroll(SIZE) { return E_NOTIMPL; }
 STDMETHODIMP COleControlSite::XOleIPSite::OnUIDeactivate(BOOL) { return S_OK; }
+// A control's window goes when it deactivates (a control may activate again without one).
 STDMETHODIMP COleControlSite::XOleIPSite::OnInPlaceDeactivate() {
   METHOD_PROLOGUE_EX_(COleControlSite, OleIPSite)
   pThis->m_bInPlaceActive = FALSE;
+  pThis->m_hWnd = nullptr;
   return S_OK;
 }
 STDMETHODIMP COleControlSite::XOleIPSite::DiscardUndoState() { return S_OK; }

@@ -685,22 +685,30 @@ HRESULT MoviePlayer::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* par
   return (flags & DISPATCH_METHOD) ? invokeMethod(id, params, result) : DISP_E_MEMBERNOTFOUND;
 }
 
-// Results of property reads and methods that answer something.
-HRESULT longResult(VARIANT* result, HRESULT hr, long value) {
+// Results of property reads and methods that answer something: the value is read by reference,
+// after the call that fills it.
+HRESULT longResult(VARIANT* result, HRESULT hr, const long& value) {
   if (SUCCEEDED(hr) && result) {
     result->vt = VT_I4;
     result->lVal = static_cast<LONG>(value);
   }
   return hr;
 }
-HRESULT boolResult(VARIANT* result, HRESULT hr, VARIANT_BOOL value) {
+HRESULT intResult(VARIANT* result, HRESULT hr, const int& value) {
+  if (SUCCEEDED(hr) && result) {
+    result->vt = VT_I4;
+    result->lVal = value;
+  }
+  return hr;
+}
+HRESULT boolResult(VARIANT* result, HRESULT hr, const VARIANT_BOOL& value) {
   if (SUCCEEDED(hr) && result) {
     result->vt = VT_BOOL;
     result->boolVal = value;
   }
   return hr;
 }
-HRESULT textResult(VARIANT* result, HRESULT hr, BSTR value) {
+HRESULT textResult(VARIANT* result, HRESULT hr, const BSTR& value) {
   if (SUCCEEDED(hr) && result) {
     result->vt = VT_BSTR;
     result->bstrVal = value;
@@ -720,7 +728,7 @@ HRESULT MoviePlayer::invokeProperty(DISPID id, WORD flags, DISPPARAMS* params, V
       case DISPID_FLASH_READYSTATE: return longResult(result, get_ReadyState(&n), n);
       case DISPID_FLASH_TOTALFRAMES: return longResult(result, get_TotalFrames(&n), n);
       case DISPID_FLASH_PLAYING: return boolResult(result, get_Playing(&b), b);
-      case DISPID_FLASH_QUALITY: return longResult(result, get_Quality(&i), i);
+      case DISPID_FLASH_QUALITY: return intResult(result, get_Quality(&i), i);
       case DISPID_FLASH_BACKGROUNDCOLOR: return longResult(result, get_BackgroundColor(&n), n);
       case DISPID_FLASH_LOOP: return boolResult(result, get_Loop(&b), b);
       case DISPID_FLASH_MOVIE: return textResult(result, get_Movie(&text), text);

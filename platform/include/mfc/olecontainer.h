@@ -60,7 +60,6 @@ struct AFX_MAINTAIN_STATE2 {
 #define BEGIN_INTERFACE_MAP(theClass, baseClass)                                          \
   const AFX_INTERFACEMAP* theClass::GetInterfaceMap() const { return GetThisInterfaceMap(); } \
   const AFX_INTERFACEMAP* PASCAL theClass::GetThisInterfaceMap() {                        \
-    typedef theClass ThisClass;                                                           \
     typedef baseClass TheBaseClass;                                                       \
     static const AFX_INTERFACEMAP_ENTRY _interfaceEntries[] = {
 #define INTERFACE_PART(theClass, iid, localClass) {&(iid), AFX_OFFSETOF(theClass, m_x##localClass)},
@@ -175,7 +174,6 @@ AFX_EVENTSINKMAP_ENTRY AfxEventSinkEntry(UINT nCtrlID, DISPID dispid, R (Base::*
 #define BEGIN_EVENTSINK_MAP(theClass, baseClass)                                          \
   const AFX_EVENTSINKMAP* theClass::GetEventSinkMap() const { return GetThisEventSinkMap(); } \
   const AFX_EVENTSINKMAP* PASCAL theClass::GetThisEventSinkMap() {                        \
-    typedef theClass ThisClass;                                                           \
     typedef baseClass TheBaseClass;                                                       \
     static const AFX_EVENTSINKMAP_ENTRY _eventsinkEntries[] = {
 // The handler of event `dispid` of the control with ID `id`; `vtsParams` names the VTS_ type of
