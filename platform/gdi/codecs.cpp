@@ -436,28 +436,6 @@ bool straightPixels(HBITMAP bitmap, const DecodedInfo& info, std::vector<uint32_
   return true;
 }
 
-HBITMAP premultipliedBitmap(const std::vector<uint32_t>& pixels, int width, int height) {
-  if (width <= 0 || height <= 0 || pixels.size() != static_cast<size_t>(width) * static_cast<size_t>(height))
-    return nullptr;
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = width;
-  bmi.bmiHeader.biHeight = -height;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
-  bmi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bitmap) return nullptr;
-  auto* out = static_cast<uint32_t*>(bits);
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    const uint32_t p = pixels[i], a = p >> 24;
-    const uint32_t b = (p & 0xFF) * a / 255, g = ((p >> 8) & 0xFF) * a / 255, r = ((p >> 16) & 0xFF) * a / 255;
-    out[i] = a << 24 | r << 16 | g << 8 | b;
-  }
-  return bitmap;
-}
-
 bool encodePng(HBITMAP bitmap, std::vector<BYTE>& out) {
   auto b = bitmapOf(bitmap);
   if (!b) return false;

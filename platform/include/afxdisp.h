@@ -4,3 +4,4 @@
 
 #include "afxwin.h"
 #include "mfc/dispatch.h"
+#include "mfc/olecontainer.h"

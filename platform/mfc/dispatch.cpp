@@ -165,13 +165,13 @@ COleVariant::COleVariant(BYTE nSrc) {
 }
 COleVariant::COleVariant(short nSrc, VARTYPE vtSrc) {
   VariantInit(this);
-  vt = vtSrc == VT_BOOL ? VT_BOOL : VT_I2;
+  vt = vtSrc == VT_BOOL ? static_cast<VARTYPE>(VT_BOOL) : static_cast<VARTYPE>(VT_I2);
   if (vt == VT_BOOL) boolVal = nSrc ? VARIANT_TRUE : VARIANT_FALSE;
   else iVal = nSrc;
 }
 COleVariant::COleVariant(long lSrc, VARTYPE vtSrc) {
   VariantInit(this);
-  vt = vtSrc == VT_ERROR || vtSrc == VT_BOOL ? vtSrc : VT_I4;
+  vt = vtSrc == VT_ERROR || vtSrc == VT_BOOL ? vtSrc : static_cast<VARTYPE>(VT_I4);
   if (vt == VT_BOOL) boolVal = lSrc ? VARIANT_TRUE : VARIANT_FALSE;
   else lVal = lSrc;
 }

@@ -14,58 +14,16 @@
 
 namespace {
 
-constexpr int kMinimumDelayMs = 20;
-constexpr int kDefaultDelayMs = 100;  // frames that give no delay (or 0)
 constexpr size_t kMaxFrames = 1000;
 
-struct Frame {
-  HBITMAP bitmap = nullptr;  // 32-bit, premultiplied alpha
-  int delayMs = kDefaultDelayMs;
-};
-
-// Every frame of a GIF on its logical screen, as a viewer shows it.
-bool composeGif(const pf::gdi::GifPicture& gif, std::vector<Frame>& frames) {
-  const int w = gif.width, h = gif.height;
-  if (w <= 0 || h <= 0) return false;
-  std::vector<uint32_t> canvas(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-  for (const pf::gdi::GifFrame& f : gif.frames) {
-    if (frames.size() >= kMaxFrames) break;
-    auto bitmap = pf::gdi::bitmapOf(f.bitmap);
-    if (!bitmap) return false;
-    const std::vector<uint32_t> before = canvas;
-    for (LONG y = 0; y < bitmap->height; ++y)
-      for (LONG x = 0; x < bitmap->width; ++x) {
-        const LONG cx = f.left + x, cy = f.top + y;
-        if (cx < 0 || cy < 0 || cx >= w || cy >= h) continue;
-        const uint32_t index = bitmap->rawAt(x, y);
-        if (static_cast<int>(index) == f.transparentIndex || index >= bitmap->colors.size()) continue;
-        const RGBQUAD c = bitmap->colors[index];
-        canvas[static_cast<size_t>(cy) * w + cx] = 0xFF000000u | c.rgbRed << 16 | c.rgbGreen << 8 | c.rgbBlue;
-      }
-    Frame frame;
-    frame.bitmap = pf::gdi::premultipliedBitmap(canvas, w, h);
-    if (!frame.bitmap) return false;
-    frame.delayMs = f.delay > 0 ? std::max(kMinimumDelayMs, f.delay * 10) : kDefaultDelayMs;
-    frames.push_back(frame);
-    if (f.disposal == 2) {  // back to the background (transparent) where the frame was
-      for (LONG y = 0; y < bitmap->height; ++y)
-        for (LONG x = 0; x < bitmap->width; ++x) {
-          const LONG cx = f.left + x, cy = f.top + y;
-          if (cx >= 0 && cy >= 0 && cx < w && cy < h) canvas[static_cast<size_t>(cy) * w + cx] = 0;
-        }
-    } else if (f.disposal == 3) {  // back to what was there before the frame
-      canvas = before;
-    }
-  }
-  return !frames.empty();
-}
+using Frame = pf::gdi::AnimationFrame;
 
 bool decodeFile(const std::vector<BYTE>& bytes, std::vector<Frame>& frames, SIZE& size) {
   using namespace pf::gdi;
   if (sniffImageFormat(bytes.data(), bytes.size()) == ImageFormat::Gif) {
     GifPicture gif;
     if (!decodeGif(bytes.data(), bytes.size(), gif, nullptr)) return false;
-    const bool ok = composeGif(gif, frames);
+    const bool ok = composeGifFrames(gif, frames, kMaxFrames);
     for (GifFrame& f : gif.frames) DeleteObject(f.bitmap);
     size = SIZE{gif.width, gif.height};
     return ok;
@@ -79,7 +37,7 @@ bool decodeFile(const std::vector<BYTE>& bytes, std::vector<Frame>& frames, SIZE
   DeleteObject(picture);
   if (!ok) return false;
   Frame frame;
-  frame.bitmap = pf::gdi::premultipliedBitmap(pixels, width, height);
+  frame.bitmap = premultipliedBitmap(pixels, width, height);
   if (!frame.bitmap) return false;
   frames.push_back(frame);
   size = SIZE{width, height};

@@ -33,10 +33,6 @@ HBITMAP decodePicture(const BYTE* data, size_t size, DecodedInfo* info, std::str
 // transparent index.
 bool straightPixels(HBITMAP bitmap, const DecodedInfo& info, std::vector<uint32_t>& out, int& width, int& height);
 
-// A new 32-bit top-down DIB section of straight BGRA pixels, premultiplied for AlphaBlend; null
-// when the size does not match the pixels or the bitmap cannot be made.
-HBITMAP premultipliedBitmap(const std::vector<uint32_t>& pixels, int width, int height);
-
 // One frame of a GIF on its own, as its image descriptor places it on the logical screen.
 struct GifFrame {
   HBITMAP bitmap = nullptr;  // 8 bits, the frame's own size and colour table
@@ -53,6 +49,21 @@ struct GifPicture {
 };
 // Every frame; the caller deletes the bitmaps.
 bool decodeGif(const BYTE* data, size_t size, GifPicture& out, std::string* error);
+
+// A frame of an animation composed on the logical screen: a 32-bit top-down DIB section of
+// premultiplied BGRA for AlphaBlend, shown for `delayMs`.
+struct AnimationFrame {
+  HBITMAP bitmap = nullptr;
+  int delayMs = 0;
+};
+constexpr int kMinimumFrameDelayMs = 20;
+constexpr int kDefaultFrameDelayMs = 100;  // frames that give no delay (or 0)
+// The GIF's frames as a viewer shows them: each drawn over what the previous one's disposal
+// left, with its transparency; delays of 1/100 s in ms (0 gives the default, at least the
+// minimum). At most `maxFrames`; false (and no frames kept) when a bitmap cannot be made.
+bool composeGifFrames(const GifPicture& gif, std::vector<AnimationFrame>& frames, size_t maxFrames);
+// A premultiplied DIB section of straight BGRA pixels (top-down), or null.
+HBITMAP premultipliedBitmap(const std::vector<uint32_t>& pixels, int width, int height);
 
 // A whole file (a system path), bounded in size; false with the error set when it cannot be read.
 bool readWholeFile(const char* path, std::vector<BYTE>& out);
