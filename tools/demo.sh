@@ -36,6 +36,13 @@ echo "the default skin colour and at a green one."
 ./skindemo "$(pwd)"
 echo
 
+echo "== The web view"
+echo "The web control in MFC's control container shows a page the demo serves on 127.0.0.1: a"
+echo "style sheet, a picture, a table, the session cookies the program set (sent back by the"
+echo "browser) and a link to a second page. Live with a display, else a PNG screenshot."
+./webdemo "$(pwd)/webview.png"
+echo
+
 echo "== A request to the logon server"
 echo "The platform simulator listens on 127.0.0.1:8131; a mission connects to it through the"
 echo "Wirecore socket (the fallback host, as no server list is configured), sends its request"

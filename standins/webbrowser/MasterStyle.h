@@ -9,7 +9,6 @@ html, address, blockquote, body, dd, div, dl, dt, fieldset, form, frame, framese
 h5, h6, noframes, ol, p, ul, center, dir, hr, menu, pre, header, footer, nav, section, article,
 aside, main, figure, figcaption { display: block; }
 head, script, style, title, meta, link, noscript, template, base { display: none; }
-html { background-color: white; }
 body { margin: 8px; color: black; }
 h1 { font-size: 2em; margin: .67em 0; font-weight: bold; }
 h2 { font-size: 1.5em; margin: .75em 0; font-weight: bold; }

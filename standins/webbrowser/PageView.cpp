@@ -282,7 +282,11 @@ void PageView::get_image_size(const litehtml::tchar_t* src, const litehtml::tcha
 
 void PageView::draw_background(litehtml::uint_ptr hdc, const litehtml::background_paint& bg) {
   HDC dc = reinterpret_cast<HDC>(hdc);
-  const litehtml::position& box = bg.clip_box;
+  // The root element's background is the canvas's: it fills the whole view, as far as the page
+  // reaches and below.
+  litehtml::position box = bg.clip_box;
+  if (bg.is_root) box = litehtml::position(0, std::min(box.y, 0), std::max(width_, box.right()),
+                                           std::max(box.bottom(), height_));
   if (bg.color.alpha > 0) fillRect(dc, box.x, box.y, box.width, box.height, colorOf(bg.color));
   if (bg.image.empty()) return;
   const Picture* p = picture(absolute(bg.image.c_str(), bg.baseurl.c_str()));

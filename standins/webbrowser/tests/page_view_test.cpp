@@ -111,6 +111,20 @@ TEST(PageView, ScrollingMovesThePageUp) {
   EXPECT_EQ(rgbAt(s, 0, 19), 0xFFFFFFu);
 }
 
+TEST(PageView, TheBodysBackgroundFillsTheWholeView) {
+  RecordingHost host;
+  webbrowser::PageView page(host);
+  page.load("http://127.0.0.1/", "<body style='background:#00ff00'><p>short</p></body>");
+  tq::Canvas s(60, 200);
+  draw(page, s);
+  EXPECT_EQ(rgbAt(s, 0, 0), 0x00FF00u);
+  EXPECT_EQ(rgbAt(s, 59, 199), 0x00FF00u);
+  // Without a background of the page's own the view is white.
+  page.load("http://127.0.0.1/", "<body><p>short</p></body>");
+  draw(page, s);
+  EXPECT_EQ(rgbAt(s, 59, 199), 0xFFFFFFu);
+}
+
 TEST(WebText, CharsetsOfPages) {
   const std::string gbk = "\xC4\xE3\xBA\xC3";  // 你好 in GBK
   EXPECT_EQ(webbrowser::pageTextAsUtf8(gbk, "text/html; charset=gb2312"), "\xE4\xBD\xA0\xE5\xA5\xBD");
