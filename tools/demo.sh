@@ -36,11 +36,13 @@ echo "the default skin colour and at a green one."
 ./skindemo "$(pwd)"
 echo
 
-echo "== The web view"
-echo "The web control in MFC's control container shows a page the demo serves on 127.0.0.1: a"
-echo "style sheet, a picture, a table, the session cookies the program set (sent back by the"
-echo "browser) and a link to a second page. Live with a display, else a PNG screenshot."
-./webdemo "$(pwd)/webview.png"
+echo "== The views over outside controls"
+echo "One window, two views: a gift prop's movie played by the movie control, windowless and"
+echo "transparent over the window's chequered background, and the web control in an HTML view"
+echo "showing a page the demo serves on 127.0.0.1 (a style sheet, a picture, a table, the session"
+echo "cookies the program set, sent back by the browser, and a link to a second page). Live with"
+echo "a display (the movie loops, links are followed), else a PNG screenshot."
+./viewsdemo "$(pwd)/views.png"
 echo
 
 echo "== A request to the logon server"

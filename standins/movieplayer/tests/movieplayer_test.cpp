@@ -331,6 +331,30 @@ TEST(MoviePlayer, ActivatesInAWindowOfItsOwnWithoutAWindowlessSite) {
   EXPECT_EQ(host.activations, (std::vector<std::string>{"windowed", "deactivated"}));
 }
 
+TEST(MoviePlayer, PlaysEveryGiftPropMovie) {
+  const char* names[] = {"qiche.swf",  "choudan.swf", "guzhang.swf", "xiangwen.swf", "pijiu.swf",
+                         "dangao.swf", "zuanjie.swf", "baoda.swf",   "zhadan.swf",   "xiangyan.swf",
+                         "bieshu.swf", "zhuantou.swf", "xianhua.swf"};
+  Host host(true);
+  ASSERT_EQ(host.create("transparent"), S_OK);
+  for (const char* name : names) {
+    SCOPED_TRACE(name);
+    ASSERT_EQ(host.load(std::string(TQ_PROP_MOVIES) + "/" + name), S_OK);
+    long total = 0;
+    host.flash->get_TotalFrames(&total);
+    EXPECT_EQ(total, 12);
+    // Each has something to show and something to see through.
+    tq::Canvas picture(96, 96);
+    const RECTL bounds{0, 0, 96, 96};
+    host.view->Draw(DVASPECT_TRANSPARENT, -1, nullptr, nullptr, nullptr, picture.dc, &bounds, nullptr, nullptr, 0);
+    int opaquePixels = 0;
+    for (int i = 0; i < 96 * 96; ++i) opaquePixels += (picture.bits[i] >> 24) == 0xFF;
+    EXPECT_GT(opaquePixels, 50);
+    EXPECT_LT(opaquePixels, 96 * 96 / 2);
+  }
+  host.destroy();
+}
+
 TEST(MoviePlayer, AnswersClassNotRegisteredWhenNotInstalled) {
   SetMoviePlayerInstalled(FALSE);
   Host host(true);

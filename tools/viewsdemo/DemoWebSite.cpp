@@ -11,7 +11,7 @@
 #include <cstring>
 #include <string>
 
-namespace webdemo {
+namespace demo {
 namespace {
 
 constexpr size_t kMaxRequestHead = 16 * 1024;
@@ -182,4 +182,4 @@ void DemoWebSite::answer(int client) {
                       "\r\nConnection: close\r\n\r\n" + body);
 }
 
-}  // namespace webdemo
+}  // namespace demo

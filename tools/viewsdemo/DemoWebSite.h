@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-namespace webdemo {
+namespace demo {
 
 class DemoWebSite {
  public:
@@ -29,4 +29,4 @@ class DemoWebSite {
   std::thread thread_;
 };
 
-}  // namespace webdemo
+}  // namespace demo
