@@ -6,6 +6,7 @@
 #include "WebBrowserScript.h"
 
 #include <afxdisp.h>
+#include <afxhtml.h>
 #include <exdispid.h>
 #include <mshtmhst.h>
 #include <wininet.h>
@@ -315,6 +316,61 @@ TEST_F(WebContainer, ARealPageOnLoopbackAndItsCookie) {
   ASSERT_EQ(heads.size(), 2u);
   EXPECT_NE(heads[0].find("Cookie: Accounts=player\r\n"), std::string::npos) << heads[0];
   EXPECT_NE(heads[1].find("Cookie: Accounts=player; seen=1\r\n"), std::string::npos) << heads[1];
+}
+
+// The MFC HTML view over the real control: a form posted with its headers to a loopback
+// server, the view's virtual functions told of the navigation, and a refused address.
+class RecordingHtmlView : public CHtmlView {
+ public:
+  std::vector<std::string> events;
+  void OnBeforeNavigate2(LPCTSTR url, DWORD, LPCTSTR, CByteArray& posted, LPCTSTR headers, BOOL*) override {
+    events.push_back(std::string("BeforeNavigate2 ") + url + " posted=" + std::to_string(posted.GetSize()) +
+                     " headers=" + headers);
+  }
+  void OnDocumentComplete(LPCTSTR url) override { events.push_back(std::string("DocumentComplete ") + url); }
+  void OnNavigateError(LPCTSTR url, LPCTSTR, DWORD status, BOOL* cancel) override {
+    events.push_back(std::string("NavigateError ") + url + " " + std::to_string(static_cast<LONG>(status)));
+    *cancel = TRUE;
+  }
+};
+
+TEST(HtmlViewOverTheWebControl, PostsAFormAndReportsItsNavigations) {
+  std::string head, body;
+  script::Server server(
+      [&](script::Connection& c) {
+        head = c.ReadHead();
+        body = c.ReadBytes(7);
+        const std::string page = "<title>Posted</title>";
+        c.Send("HTTP/1.1 200 OK\r\nContent-Type: text/html\r\nContent-Length: " + std::to_string(page.size()) +
+               "\r\nConnection: close\r\n\r\n" + page);
+      },
+      1);
+  AfxEnableControlContainer();
+  CWnd frame;
+  ASSERT_TRUE(frame.CreateEx(0, AfxRegisterWndClass(0), "frame", WS_POPUP | WS_VISIBLE, 0, 0, 120, 80, nullptr, nullptr));
+  RecordingHtmlView view;
+  ASSERT_TRUE(view.Create(nullptr, "", WS_CHILD | WS_VISIBLE, CRect(0, 0, 120, 80), &frame, 200));
+  const std::string url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/form";
+  const char form[] = "a=1&b=2";
+  view.Navigate(url.c_str(), 0, nullptr, "Content-Type: application/x-www-form-urlencoded\r\n",
+                const_cast<char*>(form), 7);
+  ASSERT_TRUE(tq::PumpUntil([&] { return view.events.size() == 2; }));
+  server.Join();
+  EXPECT_EQ(view.GetLocationName(), CString("Posted"));
+  EXPECT_EQ(head.rfind("POST /form ", 0), 0u) << head;
+  EXPECT_NE(head.find("Content-Type: application/x-www-form-urlencoded\r\n"), std::string::npos) << head;
+  EXPECT_EQ(body, "a=1&b=2");
+  view.Navigate("ftp://127.0.0.1/file");
+  pf::pumpUntilIdle();
+  EXPECT_EQ(view.events, (std::vector<std::string>{
+                             "BeforeNavigate2 " + url + " posted=7 headers=Content-Type: application/x-www-form-urlencoded\r\n",
+                             "DocumentComplete " + url,
+                             "BeforeNavigate2 ftp://127.0.0.1/file posted=0 headers=",
+                             "NavigateError ftp://127.0.0.1/file " + std::to_string(static_cast<LONG>(0x800C000D)),
+                         }));
+  EXPECT_EQ(view.GetLocationURL(), CString(url.c_str()));
+  frame.DestroyWindow();
+  AfxEnableControlContainer();
 }
 
 }  // namespace
