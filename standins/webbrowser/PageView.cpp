@@ -12,6 +12,10 @@
 namespace webbrowser {
 namespace {
 
+// The most style sheets and pictures one page may ask for; what it names beyond them is not
+// fetched.
+constexpr size_t kMaxResources = 256;
+
 COLORREF colorOf(const litehtml::web_color& c) { return RGB(c.red, c.green, c.blue); }
 
 // The first family a CSS font list names, without quotes; generic families take the system's
@@ -54,6 +58,7 @@ void PageView::clear() {
   pictures_.clear();
   styleSheets_.clear();
   pending_.clear();
+  requested_ = 0;
   html_.clear();
   title_.clear();
   url_.clear();
@@ -129,7 +134,8 @@ std::string PageView::absolute(const litehtml::tchar_t* src, const litehtml::tch
 }
 
 void PageView::request(const std::string& url, FetchKind kind) {
-  if (url.empty() || pending_.count({url, kind})) return;
+  if (url.empty() || pending_.count({url, kind}) || requested_ >= kMaxResources) return;
+  ++requested_;
   pending_.insert({url, kind});
   host_.requestResource(url, kind);
 }

@@ -122,6 +122,7 @@ class PageView final : public litehtml::document_container {
   std::map<std::string, std::string> styleSheets_;  // arrived (empty when failed)
   std::map<std::string, Picture> pictures_;         // arrived (no bitmap when failed)
   std::set<std::pair<std::string, FetchKind>> pending_;
+  size_t requested_ = 0;
   std::vector<int> savedClips_;
 };
 

@@ -8,6 +8,7 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <map>
 #include <set>
@@ -83,7 +84,7 @@ struct Hop {
   std::string contentType;
   std::string location;
   std::vector<std::string> setCookies;
-  const std::atomic<bool>* abort = nullptr;
+  std::function<bool()> stopped;  // true once the transfer is no longer wanted
 };
 
 std::string_view trimmedLine(std::string_view line) {
@@ -135,7 +136,7 @@ size_t onHeader(char* data, size_t size, size_t count, void* context) {
 }
 
 int onProgress(void* context, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<Hop*>(context)->abort->load() ? 1 : 0;
+  return static_cast<Hop*>(context)->stopped() ? 1 : 0;
 }
 
 std::string cookieHeaderFor(const std::string& url) {
@@ -214,7 +215,7 @@ bool fetchHop(const std::string& url, const FetchRequest& request, bool post, Ho
   return false;
 }
 
-FetchReply fetchFromNetwork(uint64_t id, const FetchRequest& request, const std::atomic<bool>& abort) {
+FetchReply fetchFromNetwork(uint64_t id, const FetchRequest& request, const std::function<bool()>& stopped) {
   initialiseCurl();
   FetchReply reply;
   reply.id = id;
@@ -229,7 +230,7 @@ FetchReply fetchFromNetwork(uint64_t id, const FetchRequest& request, const std:
     }
     Hop hop;
     hop.limit = maxBodyBytes(request.kind);
-    hop.abort = &abort;
+    hop.stopped = stopped;
     long status = 0;
     const bool done = fetchHop(url, request, post, hop, status, reply.error);
     reply.url = url;
@@ -267,9 +268,8 @@ size_t maxBodyBytes(FetchKind kind) {
   return 0;
 }
 
-struct Fetcher::Transfer {
+struct Fetcher::Worker {
   std::thread thread;
-  std::atomic<bool> abort{false};
   std::atomic<bool> done{false};
 };
 
@@ -285,8 +285,9 @@ Fetcher::~Fetcher() {
     std::lock_guard<std::mutex> hold(s.lock);
     s.fetchers.erase(this);
   }
+  stopping_ = true;
   cancelAll();
-  for (auto& transfer : transfers_) transfer->thread.join();
+  for (auto& worker : workers_) worker->thread.join();
 }
 
 uint64_t Fetcher::start(const FetchRequest& request) {
@@ -307,20 +308,42 @@ uint64_t Fetcher::start(const FetchRequest& request) {
     }
     return id;
   }
-  auto transfer = std::make_unique<Transfer>();
-  Transfer* t = transfer.get();
-  t->thread = std::thread([this, t, id, request] {
-    FetchReply reply = fetchFromNetwork(id, request, t->abort);
-    if (!t->abort) deliver(std::move(reply));
-    t->done = true;
-  });
-  transfers_.push_back(std::move(transfer));
+  queue_.push_back({id, request});
+  if (running_ < kMaxTransfers) {
+    ++running_;
+    auto worker = std::make_unique<Worker>();
+    Worker* w = worker.get();
+    w->thread = std::thread([this, w] {
+      work();
+      w->done = true;
+    });
+    workers_.push_back(std::move(worker));
+  }
   return id;
+}
+
+// A worker takes queued requests one after another until none is left.
+void Fetcher::work() {
+  for (;;) {
+    Queued next;
+    {
+      std::lock_guard<std::mutex> hold(lock_);
+      if (queue_.empty() || stopping_) {
+        --running_;
+        return;
+      }
+      next = std::move(queue_.front());
+      queue_.pop_front();
+    }
+    const uint64_t id = next.id;
+    FetchReply reply = fetchFromNetwork(id, next.request, [this, id] { return stopping_ || id <= cancelledBelow_; });
+    deliver(std::move(reply));
+  }
 }
 
 void Fetcher::deliver(FetchReply reply) {
   std::lock_guard<std::mutex> hold(lock_);
-  if (reply.id <= cancelledBelow_) return;
+  if (stopping_ || reply.id <= cancelledBelow_) return;
   replies_.push_back(std::move(reply));
   PostMessageA(window_, wakeMessage_, 0, 0);
 }
@@ -330,19 +353,19 @@ void Fetcher::cancelAll() {
   cancelledBelow_ = nextId_;
   replies_.clear();
   held_.clear();
-  for (auto& transfer : transfers_) transfer->abort = true;
+  queue_.clear();
 }
 
 void Fetcher::joinFinished() {
-  std::vector<std::unique_ptr<Transfer>> finished;
+  std::vector<std::unique_ptr<Worker>> finished;
   {
     std::lock_guard<std::mutex> hold(lock_);
-    auto split = std::stable_partition(transfers_.begin(), transfers_.end(),
-                                       [](const std::unique_ptr<Transfer>& t) { return !t->done; });
-    std::move(split, transfers_.end(), std::back_inserter(finished));
-    transfers_.erase(split, transfers_.end());
+    auto split = std::stable_partition(workers_.begin(), workers_.end(),
+                                       [](const std::unique_ptr<Worker>& w) { return !w->done; });
+    std::move(split, workers_.end(), std::back_inserter(finished));
+    workers_.erase(split, workers_.end());
   }
-  for (auto& transfer : finished) transfer->thread.join();
+  for (auto& worker : finished) worker->thread.join();
 }
 
 std::vector<FetchReply> Fetcher::takeReplies() {
@@ -355,8 +378,7 @@ std::vector<FetchReply> Fetcher::takeReplies() {
 
 bool Fetcher::busy() {
   std::lock_guard<std::mutex> hold(lock_);
-  if (!replies_.empty() || !held_.empty()) return true;
-  return std::any_of(transfers_.begin(), transfers_.end(), [](const auto& t) { return !t->done; });
+  return !replies_.empty() || !held_.empty() || !queue_.empty() || running_ > 0;
 }
 
 void Fetcher::wake() {

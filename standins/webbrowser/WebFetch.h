@@ -1,5 +1,5 @@
-// Fetching the web control's pages, style sheets and images: http and https through libcurl,
-// each request on a worker thread of its own, its replies handed to the control's thread.
+// Fetching the web control's pages, style sheets and images: http and https through libcurl on
+// a few worker threads of the fetcher's own, the replies handed to the control's thread.
 // Cookies come from and go to the process's cookie jar (InternetGetCookie/InternetSetCookie)
 // at every hop of a redirect. Addresses a test scripted (WebBrowserScript.h) are answered from
 // its table instead of the network.
@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <deque>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -23,6 +24,7 @@ size_t maxBodyBytes(FetchKind kind);
 constexpr size_t kMaxHeaderLineBytes = 8 * 1024;
 constexpr size_t kMaxHeaderBytes = 64 * 1024;
 constexpr int kMaxRedirects = 5;
+constexpr size_t kMaxTransfers = 4;  // at once; more requests wait their turn
 
 struct FetchRequest {
   std::string url;
@@ -52,7 +54,7 @@ class Fetcher {
   Fetcher& operator=(const Fetcher&) = delete;
 
   uint64_t start(const FetchRequest& request);
-  // Stops every transfer started so far; their replies never come.
+  // Stops every request started so far; their replies never come.
   void cancelAll();
   std::vector<FetchReply> takeReplies();
   bool busy();
@@ -61,7 +63,12 @@ class Fetcher {
   void wake();
 
  private:
-  struct Transfer;
+  struct Worker;
+  struct Queued {
+    uint64_t id = 0;
+    FetchRequest request;
+  };
+  void work();
   void deliver(FetchReply reply);
   void joinFinished();
 
@@ -70,13 +77,12 @@ class Fetcher {
   uint64_t nextId_ = 0;
   std::mutex lock_;
   std::vector<FetchReply> replies_;
-  std::vector<std::unique_ptr<Transfer>> transfers_;
-  struct Held {
-    uint64_t id;
-    FetchRequest request;
-  };
-  std::vector<Held> held_;  // scripted late replies not yet due
-  uint64_t cancelledBelow_ = 0;  // replies with smaller ids are dropped
+  std::deque<Queued> queue_;  // network requests no worker has taken yet
+  std::vector<std::unique_ptr<Worker>> workers_;
+  size_t running_ = 0;
+  std::vector<Queued> held_;  // scripted late replies not yet due
+  std::atomic<uint64_t> cancelledBelow_{0};  // replies with these ids and smaller are dropped
+  std::atomic<bool> stopping_{false};
 };
 
 }  // namespace webbrowser

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -304,6 +305,46 @@ TEST(WebViewLoopback, ARealPageWithACookieAPictureAndALink) {
   EXPECT_NE(heads[0].find("Cookie: UserID=77\r\n"), std::string::npos) << heads[0];
   EXPECT_NE(heads[2].find("GET /second "), std::string::npos);
   EXPECT_NE(heads[2].find("Cookie: UserID=77; session=abc\r\n"), std::string::npos) << heads[2];
+}
+
+// A page naming more pictures than there are workers: each is fetched in turn and the page
+// completes once all have come.
+TEST(WebViewLoopback, ManyPicturesWaitForAWorker) {
+  constexpr int kPictures = 10;
+  const std::string bmp = webtest::solidBmp(2, 2, 0, 0, 255);
+  std::string page = "<body style='margin:0'>";
+  for (int i = 0; i < kPictures; ++i) page += "<img style='float:left' src='p" + std::to_string(i) + ".bmp'>";
+  page += "</body>";
+  std::atomic<int> served{0};
+  script::Server server(
+      [&](script::Connection& c) {
+        const std::string head = c.ReadHead();
+        const std::string body = head.find(".bmp ") != std::string::npos ? bmp : page;
+        ++served;
+        c.Send("HTTP/1.1 200 OK\r\nContent-Length: " + std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" +
+               body);
+      },
+      kPictures + 1);
+  WNDCLASSA wc{};
+  wc.lpfnWndProc = DefWindowProcA;
+  wc.lpszClassName = "WebViewManyFrame";
+  RegisterClassA(&wc);
+  HWND frame = CreateWindowExA(0, "WebViewManyFrame", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 40, nullptr, nullptr,
+                               nullptr, nullptr);
+  RecordingSink sink;
+  WebView view(sink);
+  ASSERT_TRUE(view.create(frame, RECT{0, 0, 100, 40}, true));
+  Navigation n;
+  n.url = "http://127.0.0.1:" + std::to_string(server.Port()) + "/";
+  view.navigate(n);
+  ASSERT_TRUE(tq::PumpUntil([&] { return sink.completes == 1; }));
+  EXPECT_EQ(served, kPictures + 1);
+  pf::pumpUntilIdle();
+  uint32_t last = 0;
+  pf::composeWindow(frame)->readColors(2 * kPictures - 1, 1, 1, &last);
+  EXPECT_EQ(last & 0xFFFFFF, 0x0000FFu);
+  view.destroy();
+  DestroyWindow(frame);
 }
 
 // Answers from outside are bounded: a page too large and a header line too long both fail.
