@@ -151,4 +151,18 @@ int thumbPosition(HWND hwnd, int bar, WPARAM request) {
   return asked;
 }
 
+int requestedScrollPosition(HWND hwnd, UINT message, WPARAM request, int now, int line, int page, int end) {
+  switch (LOWORD(request)) {
+    case SB_LINEUP: return now - line;
+    case SB_LINEDOWN: return now + line;
+    case SB_PAGEUP: return now - page;
+    case SB_PAGEDOWN: return now + page;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return end;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: return thumbPosition(hwnd, message == WM_VSCROLL ? SB_VERT : SB_HORZ, request);
+    default: return now;
+  }
+}
+
 }  // namespace pf::controls

@@ -120,6 +120,13 @@ void showOnScrollBar(HWND hwnd, int bar, int count, int page, int first, bool ke
 // beyond 65535 scroll to the right place.
 int thumbPosition(HWND hwnd, int bar, WPARAM request);
 
+// A view scrolled by rows up and down and by pixels sideways: how far a line moves sideways.
+constexpr int kSidewaysLine = 8;
+
+// Where a WM_VSCROLL/WM_HSCROLL request moves a view standing at `now`, which moves by `line`
+// and `page` and ends at `end` (clamping is the caller's); `now` for a code that asks nothing.
+int requestedScrollPosition(HWND hwnd, UINT message, WPARAM request, int now, int line, int page, int end);
+
 // Showing or hiding a bar resizes the client area, which changes what the bars should show:
 // `update` sets the bars and runs again until the client area stays the same. A call made
 // while `busy` (from the resize an update caused) returns at once; the running one repeats.

@@ -310,27 +310,15 @@ void updateScrollBars(HWND hwnd, ListView& lv) {
   layoutHeader(hwnd, lv);
 }
 
-constexpr int kSidewaysLine = 8;
-
 void scrollRequest(HWND hwnd, ListView& lv, UINT message, WPARAM request) {
-  const bool vertical = message == WM_VSCROLL;
-  const int now = vertical ? lv.top : lv.xOffset;
-  const int line = vertical ? 1 : kSidewaysLine;
-  const int page = vertical ? pageRows(hwnd, lv) : clientWidth(hwnd);
-  int wanted = now;
-  switch (LOWORD(request)) {
-    case SB_LINEUP: wanted = now - line; break;
-    case SB_LINEDOWN: wanted = now + line; break;
-    case SB_PAGEUP: wanted = now - page; break;
-    case SB_PAGEDOWN: wanted = now + page; break;
-    case SB_TOP: wanted = 0; break;
-    case SB_BOTTOM: wanted = vertical ? static_cast<int>(lv.rows.size()) : totalWidth(lv); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: wanted = thumbPosition(hwnd, vertical ? SB_VERT : SB_HORZ, request); break;
-    default: return;
+  if (message == WM_VSCROLL) {
+    const int rows = static_cast<int>(lv.rows.size());
+    scrollTo(hwnd, lv, requestedScrollPosition(hwnd, message, request, lv.top, 1, pageRows(hwnd, lv), rows), lv.xOffset);
+    return;
   }
-  if (vertical) scrollTo(hwnd, lv, wanted, lv.xOffset);
-  else scrollTo(hwnd, lv, lv.top, wanted);
+  const int width = totalWidth(lv);
+  scrollTo(hwnd, lv, lv.top,
+           requestedScrollPosition(hwnd, message, request, lv.xOffset, kSidewaysLine, clientWidth(hwnd), width));
 }
 
 void drawCell(HDC hdc, const ListView& lv, const Cell& cell, RECT label, RECT icon, UINT format) {

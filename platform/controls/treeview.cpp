@@ -508,27 +508,15 @@ void updateScrollBars(HWND hwnd, Tree& t) {
   });
 }
 
-constexpr int kSidewaysLine = 8;
-
 void scrollRequest(HWND hwnd, Tree& t, UINT message, WPARAM request) {
-  const bool vertical = message == WM_VSCROLL;
-  const int now = vertical ? t.top : t.xOffset;
-  const int line = vertical ? 1 : kSidewaysLine;
-  const int page = vertical ? pageRows(hwnd, t) : clientWidth(hwnd);
-  int wanted = now;
-  switch (LOWORD(request)) {
-    case SB_LINEUP: wanted = now - line; break;
-    case SB_LINEDOWN: wanted = now + line; break;
-    case SB_PAGEUP: wanted = now - page; break;
-    case SB_PAGEDOWN: wanted = now + page; break;
-    case SB_TOP: wanted = 0; break;
-    case SB_BOTTOM: wanted = vertical ? static_cast<int>(visibleRows(t).size()) : contentWidth(hwnd, t); break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: wanted = thumbPosition(hwnd, vertical ? SB_VERT : SB_HORZ, request); break;
-    default: return;
+  if (message == WM_VSCROLL) {
+    const int rows = static_cast<int>(visibleRows(t).size());
+    scrollTo(hwnd, t, requestedScrollPosition(hwnd, message, request, t.top, 1, pageRows(hwnd, t), rows), t.xOffset);
+    return;
   }
-  if (vertical) scrollTo(hwnd, t, wanted, t.xOffset);
-  else scrollTo(hwnd, t, t.top, wanted);
+  const int width = contentWidth(hwnd, t);
+  scrollTo(hwnd, t, t.top,
+           requestedScrollPosition(hwnd, message, request, t.xOffset, kSidewaysLine, clientWidth(hwnd), width));
 }
 
 LRESULT treeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
