@@ -153,6 +153,14 @@ void CSkinComboBox::OnPaint() {
   CPaintDC dc(this);
   CRect rcClient;
   GetClientRect(&rcClient);
+  // The edit field paints itself; when the skin colour changes it is redrawn before the combo
+  // box, so the face must not cover it.
+  if (m_SkinEdit.GetSafeHwnd() && m_SkinEdit.IsWindowVisible()) {
+    CRect rcEdit;
+    m_SkinEdit.GetWindowRect(&rcEdit);
+    ScreenToClient(&rcEdit);
+    dc.ExcludeClipRect(&rcEdit);
+  }
   DrawFace(dc, rcClient.Width(), rcClient.Height());
   DrawButton(dc, rcClient.Width(), rcClient.Height());
 }
