@@ -7,21 +7,8 @@
 
 namespace chromeset_test {
 
-class ControlsDialogFixture : public SkinFixture {
+class ControlsDialogFixture : public ShownDialogFixture<CSkinControlsDialog, IDD_SKIN_CONTROLS> {
  protected:
-  CSkinControlsDialog dialog;
-
-  void SetUp() override {
-    SkinFixture::SetUp();
-    ASSERT_TRUE(dialog.Create(IDD_SKIN_CONTROLS));
-    dialog.ShowWindow(SW_SHOW);
-    pf::pumpUntilIdle();
-  }
-  void TearDown() override {
-    if (dialog.GetSafeHwnd()) dialog.DestroyWindow();
-    SkinFixture::TearDown();
-  }
-
   // The control's window rectangle in the dialog's client coordinates.
   CRect placeOf(const CWnd& control) {
     CRect rc;
@@ -29,7 +16,7 @@ class ControlsDialogFixture : public SkinFixture {
     dialog.ScreenToClient(&rc);
     return rc;
   }
-  // A pixel of the control's client area (cx, cy at the client's size), as the dialog shows it.
+  // A pixel of the control's client area, as the dialog shows it.
   COLORREF clientPixel(const CWnd& control, int x, int y) {
     CPoint p(x, y);
     control.MapWindowPoints(&dialog, &p, 1);

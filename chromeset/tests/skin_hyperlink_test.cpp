@@ -45,6 +45,14 @@ TEST_F(SkinHyperLinkTest, TheLinkKeepsItselfSizedToItsTextWhileAutoRectifyIsOn) 
   link().SetAutoRectify(true);
   EXPECT_EQ(clientSize(link()), textExtent("主页"));
   EXPECT_EQ(placeOf(link()).TopLeft(), topLeft);
+
+  // A link created by the program is sized to its text and notifies too.
+  CSkinHyperLink created;
+  ASSERT_TRUE(created.Create("帮助", WS_CHILD | WS_VISIBLE, CRect(440, 150, 600, 170), &dialog, 300));
+  EXPECT_EQ(clientSize(created), textExtent("帮助"));
+  EXPECT_EQ(placeOf(created).TopLeft(), CPoint(440, 150));
+  EXPECT_TRUE(created.GetStyle() & SS_NOTIFY);
+  created.DestroyWindow();
 }
 
 TEST_F(SkinHyperLinkTest, HoverWinsOverVisitedAndTheClickReachesTheParent) {
