@@ -103,6 +103,10 @@ TEST_F(SkinComboTest, ClickingADropListFaceAnywhereOpensAndClosesTheList) {
   click(combo.GetSafeHwnd(), 10, 5);
   EXPECT_FALSE(combo.GetDroppedState());
   expectFrame(kHover);
+  // A double click's second press toggles it as well.
+  mouse(WM_LBUTTONDBLCLK, combo.GetSafeHwnd(), 10, 5, MK_LBUTTON);
+  EXPECT_TRUE(combo.GetDroppedState());
+  combo.ShowDropDown(FALSE);
 }
 
 TEST_F(SkinComboTest, ADropDownOpensOnlyFromItsButton) {
