@@ -547,7 +547,7 @@ class WebBrowserControl final : public IWebBrowser2,
     std::string utf8;
     return pf::gbkToUtf8(out, utf8) ? utf8 : out;
   }
-  HRESULT invokeMember(DISPID id, WORD flags, DISPPARAMS& params, VARIANT* result, UINT* argErr);
+  HRESULT invokeMember(DISPID id, WORD flags, DISPPARAMS& params, VARIANT* result);
 
   std::atomic<ULONG> refs_{1};
   pf::ConnectionPoint* events_;
@@ -760,17 +760,16 @@ void WebBrowserControl::documentTakesExternal() {
 // ---- Dispatch ----
 
 HRESULT WebBrowserControl::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
-                                  EXCEPINFO*, UINT* argErr) {
+                                  EXCEPINFO*, UINT*) {
   DISPPARAMS none{nullptr, nullptr, 0, 0};
   if (result) VariantInit(result);
   AddRef();  // a call may make a sink release the control
-  const HRESULT hr = invokeMember(id, flags, params ? *params : none, result, argErr);
+  const HRESULT hr = invokeMember(id, flags, params ? *params : none, result);
   Release();
   return hr;
 }
 
-HRESULT WebBrowserControl::invokeMember(DISPID id, WORD flags, DISPPARAMS& params, VARIANT* result, UINT* argErr) {
-  const bool get = (flags & (DISPATCH_PROPERTYGET | DISPATCH_METHOD)) != 0;
+HRESULT WebBrowserControl::invokeMember(DISPID id, WORD flags, DISPPARAMS& params, VARIANT* result) {
   const bool put = (flags & DISPATCH_PROPERTYPUT) != 0;
   const UINT positional = params.cArgs - params.cNamedArgs;
   // Positional argument i (0 first); null when it was not passed.
@@ -836,8 +835,6 @@ HRESULT WebBrowserControl::invokeMember(DISPID id, WORD flags, DISPPARAMS& param
     const HRESULT hr = (this->*getter)(&value);
     return SUCCEEDED(hr) ? giveLong(value) : hr;
   };
-  (void)get;
-  (void)argErr;
 
   switch (id) {
     case kGoBack: return GoBack();
