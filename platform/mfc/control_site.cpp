@@ -2,6 +2,8 @@
 // answers the control's questions as its client site and (windowless) in-place site.
 #include <afxdisp.h>
 
+#include "arg_list.h"
+
 namespace {
 
 constexpr LONG kHimetricPerInch = 2540;
@@ -141,13 +143,8 @@ void AFX_CDECL COleControlSite::InvokeHelper(DISPID dwDispID, WORD wFlags, VARTY
                                              const char* pbParamInfo, ...) {
   va_list args;
   va_start(args, pbParamInfo);
-  try {
-    InvokeHelperV(dwDispID, wFlags, vtRet, pvRet, reinterpret_cast<const BYTE*>(pbParamInfo), args);
-  } catch (...) {
-    va_end(args);
-    throw;
-  }
-  va_end(args);
+  const pf::mfc::ArgListEnd end{args};
+  InvokeHelperV(dwDispID, wFlags, vtRet, pvRet, reinterpret_cast<const BYTE*>(pbParamInfo), args);
 }
 
 void COleControlSite::GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp) const {
@@ -163,13 +160,8 @@ void COleControlSite::SetPropertyV(DISPID dwDispID, VARTYPE vtProp, va_list argL
 void AFX_CDECL COleControlSite::SetProperty(DISPID dwDispID, VARTYPE vtProp, ...) {
   va_list args;
   va_start(args, vtProp);
-  try {
-    SetPropertyV(dwDispID, vtProp, args);
-  } catch (...) {
-    va_end(args);
-    throw;
-  }
-  va_end(args);
+  const pf::mfc::ArgListEnd end{args};
+  SetPropertyV(dwDispID, vtProp, args);
 }
 
 void COleControlSite::MoveWindow(int x, int y, int nWidth, int nHeight) {

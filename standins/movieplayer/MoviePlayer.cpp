@@ -2,6 +2,7 @@
 // view object or into a child window of its own, its events through a connection point.
 #include "ShockwaveFlash.h"
 
+#include "pf/class_registration.h"
 #include "pf/com.h"
 #include "pf/connection_point.h"
 #include "pf/picture_codecs.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -813,46 +813,8 @@ HRESULT MoviePlayer::invokeMethod(DISPID id, DISPPARAMS* params, VARIANT* result
   }
 }
 
-class Factory final : public IClassFactory {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IClassFactory) return E_NOINTERFACE;
-    *ppv = static_cast<IClassFactory*>(this);
-    return S_OK;
-  }
-  // The factory lives as long as the library.
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    auto* object = new (std::nothrow) MoviePlayer;
-    if (!object) return E_OUTOFMEMORY;
-    const HRESULT hr = object->QueryInterface(riid, ppv);
-    static_cast<IShockwaveFlash*>(object)->Release();
-    return hr;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-};
-
-struct Registration {
-  Factory factory;
-  DWORD cookie = 0;
-  Registration() { install(TRUE); }
-  ~Registration() { install(FALSE); }
-  void install(BOOL on) {
-    if (on && !cookie) CoRegisterClassObject(CLSID_ShockwaveFlash, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
-    if (!on && cookie) {
-      CoRevokeClassObject(cookie);
-      cookie = 0;
-    }
-  }
-};
-Registration registration;
+pf::ClassRegistration<MoviePlayer, IShockwaveFlash> registration(CLSID_ShockwaveFlash);
 
 }  // namespace
 
-extern "C" void WINAPI SetMoviePlayerInstalled(BOOL installed) { registration.install(installed); }
+extern "C" void WINAPI SetMoviePlayerInstalled(BOOL installed) { registration.install(installed != FALSE); }
