@@ -137,7 +137,7 @@ class MoviePlayer final : public IShockwaveFlash,
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                                    EXCEPINFO*, UINT*) override;
 
@@ -674,6 +674,54 @@ void MoviePlayer::stopTimer() {
   KillTimer(nullptr, timer_);
   timers().erase(timer_);
   timer_ = 0;
+}
+
+// The members Invoke answers, by name (any case).
+struct NamedMember {
+  const char* name;
+  DISPID id;
+};
+constexpr NamedMember kMembers[] = {
+    {"ReadyState", DISPID_FLASH_READYSTATE},   {"TotalFrames", DISPID_FLASH_TOTALFRAMES},
+    {"Playing", DISPID_FLASH_PLAYING},         {"Quality", DISPID_FLASH_QUALITY},
+    {"BackgroundColor", DISPID_FLASH_BACKGROUNDCOLOR}, {"Loop", DISPID_FLASH_LOOP},
+    {"Movie", DISPID_FLASH_MOVIE},             {"FrameNum", DISPID_FLASH_FRAMENUM},
+    {"Play", DISPID_FLASH_PLAY},               {"Stop", DISPID_FLASH_STOP},
+    {"Back", DISPID_FLASH_BACK},               {"Forward", DISPID_FLASH_FORWARD},
+    {"Rewind", DISPID_FLASH_REWIND},           {"StopPlay", DISPID_FLASH_STOPPLAY},
+    {"GotoFrame", DISPID_FLASH_GOTOFRAME},     {"CurrentFrame", DISPID_FLASH_CURRENTFRAME},
+    {"IsPlaying", DISPID_FLASH_ISPLAYING},     {"PercentLoaded", DISPID_FLASH_PERCENTLOADED},
+    {"FrameLoaded", DISPID_FLASH_FRAMELOADED}, {"FlashVersion", DISPID_FLASH_FLASHVERSION},
+    {"WMode", DISPID_FLASH_WMODE},             {"EmbedMovie", DISPID_FLASH_EMBEDMOVIE},
+    {"Quality2", DISPID_FLASH_QUALITY2},       {"LoadMovie", DISPID_FLASH_LOADMOVIE},
+};
+
+// Wide names as OLE passes them (WCHAR here), compared without ASCII case.
+bool sameName(const OLECHAR* name, const char* member) {
+  size_t i = 0;
+  for (; name[i] && member[i]; ++i) {
+    wchar_t c = name[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<wchar_t>(c + 32);
+    char d = member[i];
+    if (d >= 'A' && d <= 'Z') d = static_cast<char>(d + 32);
+    if (c != static_cast<unsigned char>(d)) return false;
+  }
+  return !name[i] && !member[i];
+}
+
+// The member's DISPID for the first name; the others would name its parameters, which the
+// control does not take by name.
+HRESULT MoviePlayer::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+  if (!names || !ids) return E_POINTER;
+  HRESULT hr = S_OK;
+  for (UINT i = 0; i < count; ++i) {
+    ids[i] = DISPID_UNKNOWN;
+    if (i == 0 && names[0])
+      for (const NamedMember& m : kMembers)
+        if (sameName(names[0], m.name)) ids[0] = m.id;
+    if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
+  }
+  return hr;
 }
 
 HRESULT MoviePlayer::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
