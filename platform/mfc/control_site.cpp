@@ -56,9 +56,6 @@ HRESULT COleControlSite::CreateControl(CWnd* pWndCtrl, REFCLSID clsid, LPCTSTR, 
   if (FAILED(hr)) return hr;
   if (FAILED(m_pObject->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&m_pInPlaceObject))))
     m_pInPlaceObject = nullptr;
-  if (m_bIsWindowless &&
-      FAILED(m_pObject->QueryInterface(IID_IOleInPlaceObjectWindowless, reinterpret_cast<void**>(&m_pWindowlessObject))))
-    m_pWindowlessObject = nullptr;
   if (!m_bIsWindowless) attachWindow();
   else if (IsVisible()) ::InvalidateRect(containerWindow(this), &m_rect, FALSE);
   return S_OK;
@@ -186,7 +183,7 @@ BOOL COleControlSite::ShowWindow(int nCmdShow) {
 }
 
 void COleControlSite::DrawWindowless(HDC hdc) {
-  if (!m_pObject) return;
+  if (!m_pObject || !m_bInPlaceActive) return;
   IViewObject* view = nullptr;
   if (FAILED(m_pObject->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view)))) return;
   const RECTL bounds{m_rect.left, m_rect.top, m_rect.right, m_rect.bottom};
@@ -273,6 +270,8 @@ STDMETHODIMP COleControlSite::XOleIPSite::OnInPlaceDeactivate() {
   METHOD_PROLOGUE_EX_(COleControlSite, OleIPSite)
   pThis->m_bInPlaceActive = FALSE;
   pThis->m_hWnd = nullptr;
+  if (pThis->m_pWindowlessObject) pThis->m_pWindowlessObject->Release();
+  pThis->m_pWindowlessObject = nullptr;
   return S_OK;
 }
 STDMETHODIMP COleControlSite::XOleIPSite::DiscardUndoState() { return S_OK; }
@@ -289,6 +288,10 @@ STDMETHODIMP COleControlSite::XOleIPSite::OnInPlaceActivateEx(BOOL* pfNoRedraw, 
   if (pfNoRedraw) *pfNoRedraw = FALSE;
   pThis->m_bInPlaceActive = TRUE;
   pThis->m_bIsWindowless = (dwFlags & ACTIVATE_WINDOWLESS) != 0;
+  if (pThis->m_bIsWindowless && !pThis->m_pWindowlessObject && pThis->m_pObject &&
+      FAILED(pThis->m_pObject->QueryInterface(IID_IOleInPlaceObjectWindowless,
+                                              reinterpret_cast<void**>(&pThis->m_pWindowlessObject))))
+    pThis->m_pWindowlessObject = nullptr;
   return S_OK;
 }
 STDMETHODIMP COleControlSite::XOleIPSite::OnInPlaceDeactivateEx(BOOL) { return OnInPlaceDeactivate(); }
