@@ -2,6 +2,8 @@
 // answers the control's questions as its client site and (windowless) in-place site.
 #include <afxdisp.h>
 
+#include "arg_list.h"
+
 namespace {
 
 constexpr LONG kHimetricPerInch = 2540;
@@ -54,9 +56,6 @@ HRESULT COleControlSite::CreateControl(CWnd* pWndCtrl, REFCLSID clsid, LPCTSTR, 
   if (FAILED(hr)) return hr;
   if (FAILED(m_pObject->QueryInterface(IID_IOleInPlaceObject, reinterpret_cast<void**>(&m_pInPlaceObject))))
     m_pInPlaceObject = nullptr;
-  if (m_bIsWindowless &&
-      FAILED(m_pObject->QueryInterface(IID_IOleInPlaceObjectWindowless, reinterpret_cast<void**>(&m_pWindowlessObject))))
-    m_pWindowlessObject = nullptr;
   if (!m_bIsWindowless) attachWindow();
   else if (IsVisible()) ::InvalidateRect(containerWindow(this), &m_rect, FALSE);
   return S_OK;
@@ -141,13 +140,8 @@ void AFX_CDECL COleControlSite::InvokeHelper(DISPID dwDispID, WORD wFlags, VARTY
                                              const char* pbParamInfo, ...) {
   va_list args;
   va_start(args, pbParamInfo);
-  try {
-    InvokeHelperV(dwDispID, wFlags, vtRet, pvRet, reinterpret_cast<const BYTE*>(pbParamInfo), args);
-  } catch (...) {
-    va_end(args);
-    throw;
-  }
-  va_end(args);
+  const pf::mfc::ArgListEnd end{args};
+  InvokeHelperV(dwDispID, wFlags, vtRet, pvRet, reinterpret_cast<const BYTE*>(pbParamInfo), args);
 }
 
 void COleControlSite::GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp) const {
@@ -163,13 +157,8 @@ void COleControlSite::SetPropertyV(DISPID dwDispID, VARTYPE vtProp, va_list argL
 void AFX_CDECL COleControlSite::SetProperty(DISPID dwDispID, VARTYPE vtProp, ...) {
   va_list args;
   va_start(args, vtProp);
-  try {
-    SetPropertyV(dwDispID, vtProp, args);
-  } catch (...) {
-    va_end(args);
-    throw;
-  }
-  va_end(args);
+  const pf::mfc::ArgListEnd end{args};
+  SetPropertyV(dwDispID, vtProp, args);
 }
 
 void COleControlSite::MoveWindow(int x, int y, int nWidth, int nHeight) {
@@ -194,7 +183,7 @@ BOOL COleControlSite::ShowWindow(int nCmdShow) {
 }
 
 void COleControlSite::DrawWindowless(HDC hdc) {
-  if (!m_pObject) return;
+  if (!m_pObject || !m_bInPlaceActive) return;
   IViewObject* view = nullptr;
   if (FAILED(m_pObject->QueryInterface(IID_IViewObject, reinterpret_cast<void**>(&view)))) return;
   const RECTL bounds{m_rect.left, m_rect.top, m_rect.right, m_rect.bottom};
@@ -281,6 +270,8 @@ STDMETHODIMP COleControlSite::XOleIPSite::OnInPlaceDeactivate() {
   METHOD_PROLOGUE_EX_(COleControlSite, OleIPSite)
   pThis->m_bInPlaceActive = FALSE;
   pThis->m_hWnd = nullptr;
+  if (pThis->m_pWindowlessObject) pThis->m_pWindowlessObject->Release();
+  pThis->m_pWindowlessObject = nullptr;
   return S_OK;
 }
 STDMETHODIMP COleControlSite::XOleIPSite::DiscardUndoState() { return S_OK; }
@@ -297,6 +288,10 @@ STDMETHODIMP COleControlSite::XOleIPSite::OnInPlaceActivateEx(BOOL* pfNoRedraw, 
   if (pfNoRedraw) *pfNoRedraw = FALSE;
   pThis->m_bInPlaceActive = TRUE;
   pThis->m_bIsWindowless = (dwFlags & ACTIVATE_WINDOWLESS) != 0;
+  if (pThis->m_bIsWindowless && !pThis->m_pWindowlessObject && pThis->m_pObject &&
+      FAILED(pThis->m_pObject->QueryInterface(IID_IOleInPlaceObjectWindowless,
+                                              reinterpret_cast<void**>(&pThis->m_pWindowlessObject))))
+    pThis->m_pWindowlessObject = nullptr;
   return S_OK;
 }
 STDMETHODIMP COleControlSite::XOleIPSite::OnInPlaceDeactivateEx(BOOL) { return OnInPlaceDeactivate(); }

@@ -2,6 +2,8 @@
 // VTS_ codes, results converted to the caller's type, failures thrown.
 #include <afxdisp.h>
 
+#include "arg_list.h"
+
 #include "pf/com.h"
 
 #include <cstdio>
@@ -326,13 +328,10 @@ void COleDispatchDriver::InvokeHelperV(DISPID dwDispID, WORD wFlags, VARTYPE vtR
   va_list args;
   va_copy(args, argList);
   std::vector<Argument> arguments;
-  try {
+  {
+    const pf::mfc::ArgListEnd end{args};
     arguments = takeArguments(pbParamInfo, args);
-  } catch (...) {
-    va_end(args);
-    throw;
   }
-  va_end(args);
   std::vector<VARIANT> values;
   for (const Argument& a : arguments) values.push_back(a.value);
   DISPID named = DISPID_PROPERTYPUT;
@@ -360,40 +359,25 @@ void COleDispatchDriver::InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRe
                                       const BYTE* pbParamInfo, ...) {
   va_list args;
   va_start(args, pbParamInfo);
-  try {
-    InvokeHelperV(dwDispID, wFlags, vtRet, pvRet, pbParamInfo, args);
-  } catch (...) {
-    va_end(args);
-    throw;
-  }
-  va_end(args);
+  const pf::mfc::ArgListEnd end{args};
+  InvokeHelperV(dwDispID, wFlags, vtRet, pvRet, pbParamInfo, args);
 }
 
 void COleDispatchDriver::InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet,
                                       const char* pbParamInfo, ...) {
   va_list args;
   va_start(args, pbParamInfo);
-  try {
-    InvokeHelperV(dwDispID, wFlags, vtRet, pvRet, reinterpret_cast<const BYTE*>(pbParamInfo), args);
-  } catch (...) {
-    va_end(args);
-    throw;
-  }
-  va_end(args);
+  const pf::mfc::ArgListEnd end{args};
+  InvokeHelperV(dwDispID, wFlags, vtRet, pvRet, reinterpret_cast<const BYTE*>(pbParamInfo), args);
 }
 
 void COleDispatchDriver::SetProperty(DISPID dwDispID, VARTYPE vtProp, ...) {
   va_list args;
   va_start(args, vtProp);
+  const pf::mfc::ArgListEnd end{args};
   const BYTE info[2] = {static_cast<BYTE>(vtProp), 0};
   const WORD flags = vtProp == VT_DISPATCH ? DISPATCH_PROPERTYPUTREF : DISPATCH_PROPERTYPUT;
-  try {
-    InvokeHelperV(dwDispID, flags, VT_EMPTY, nullptr, info, args);
-  } catch (...) {
-    va_end(args);
-    throw;
-  }
-  va_end(args);
+  InvokeHelperV(dwDispID, flags, VT_EMPTY, nullptr, info, args);
 }
 
 void COleDispatchDriver::GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp) const {

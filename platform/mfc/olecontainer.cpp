@@ -1,6 +1,8 @@
 // The occ manager, the control containers of windows, and CWnd's side of OLE controls.
 #include <afxdisp.h>
 
+#include "arg_list.h"
+
 #include "control_hooks.h"
 
 #include <algorithm>
@@ -98,13 +100,8 @@ void AFX_CDECL CWnd::InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, v
   if (!m_pCtrlSite) AfxThrowNotSupportedException();
   va_list args;
   va_start(args, pbParamInfo);
-  try {
-    m_pCtrlSite->InvokeHelperV(dwDispID, wFlags, vtRet, pvRet, reinterpret_cast<const BYTE*>(pbParamInfo), args);
-  } catch (...) {
-    va_end(args);
-    throw;
-  }
-  va_end(args);
+  const pf::mfc::ArgListEnd end{args};
+  m_pCtrlSite->InvokeHelperV(dwDispID, wFlags, vtRet, pvRet, reinterpret_cast<const BYTE*>(pbParamInfo), args);
 }
 
 void CWnd::GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp) const {
@@ -116,13 +113,8 @@ void AFX_CDECL CWnd::SetProperty(DISPID dwDispID, VARTYPE vtProp, ...) {
   if (!m_pCtrlSite) AfxThrowNotSupportedException();
   va_list args;
   va_start(args, vtProp);
-  try {
-    m_pCtrlSite->SetPropertyV(dwDispID, vtProp, args);
-  } catch (...) {
-    va_end(args);
-    throw;
-  }
-  va_end(args);
+  const pf::mfc::ArgListEnd end{args};
+  m_pCtrlSite->SetPropertyV(dwDispID, vtProp, args);
 }
 
 bool pf::mfc::paintsWindowlessControls(const CWnd* wnd) {

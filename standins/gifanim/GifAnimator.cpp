@@ -2,6 +2,7 @@
 // their transparency, advanced by a thread timer of the creating thread.
 #include "GifAnimator.h"
 
+#include "pf/class_registration.h"
 #include "pf/gdi.h"
 #include "pf/picture_codecs.h"
 #include "pf/text.h"
@@ -9,7 +10,6 @@
 #include <atomic>
 #include <cstring>
 #include <map>
-#include <new>
 #include <vector>
 
 namespace {
@@ -235,39 +235,6 @@ class GifAnimator final : public IGifAnimator, public IOleObject, public IViewOb
   std::vector<std::pair<HWND, RECT>> drawnAt_;
 };
 
-class Factory final : public IClassFactory {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IClassFactory) return E_NOINTERFACE;
-    *ppv = static_cast<IClassFactory*>(this);
-    return S_OK;
-  }
-  // The factory lives as long as the library.
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    auto* object = new (std::nothrow) GifAnimator;
-    if (!object) return E_OUTOFMEMORY;
-    const HRESULT hr = object->QueryInterface(riid, ppv);
-    static_cast<IGifAnimator*>(object)->Release();
-    return hr;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-};
-
-struct Registration {
-  Factory factory;
-  DWORD cookie = 0;
-  Registration() { CoRegisterClassObject(CLSID_GifAnimator, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie); }
-  ~Registration() {
-    if (cookie) CoRevokeClassObject(cookie);
-  }
-};
-const Registration registration;
+pf::ClassRegistration<GifAnimator, IGifAnimator> registration(CLSID_GifAnimator);
 
 }  // namespace

@@ -2,6 +2,7 @@
 // view object or into a child window of its own, its events through a connection point.
 #include "ShockwaveFlash.h"
 
+#include "pf/class_registration.h"
 #include "pf/com.h"
 #include "pf/connection_point.h"
 #include "pf/picture_codecs.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <atomic>
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -137,7 +137,7 @@ class MoviePlayer final : public IShockwaveFlash,
     return S_OK;
   }
   HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override;
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                                    EXCEPINFO*, UINT*) override;
 
@@ -676,6 +676,54 @@ void MoviePlayer::stopTimer() {
   timer_ = 0;
 }
 
+// The members Invoke answers, by name (any case).
+struct NamedMember {
+  const char* name;
+  DISPID id;
+};
+constexpr NamedMember kMembers[] = {
+    {"ReadyState", DISPID_FLASH_READYSTATE},   {"TotalFrames", DISPID_FLASH_TOTALFRAMES},
+    {"Playing", DISPID_FLASH_PLAYING},         {"Quality", DISPID_FLASH_QUALITY},
+    {"BackgroundColor", DISPID_FLASH_BACKGROUNDCOLOR}, {"Loop", DISPID_FLASH_LOOP},
+    {"Movie", DISPID_FLASH_MOVIE},             {"FrameNum", DISPID_FLASH_FRAMENUM},
+    {"Play", DISPID_FLASH_PLAY},               {"Stop", DISPID_FLASH_STOP},
+    {"Back", DISPID_FLASH_BACK},               {"Forward", DISPID_FLASH_FORWARD},
+    {"Rewind", DISPID_FLASH_REWIND},           {"StopPlay", DISPID_FLASH_STOPPLAY},
+    {"GotoFrame", DISPID_FLASH_GOTOFRAME},     {"CurrentFrame", DISPID_FLASH_CURRENTFRAME},
+    {"IsPlaying", DISPID_FLASH_ISPLAYING},     {"PercentLoaded", DISPID_FLASH_PERCENTLOADED},
+    {"FrameLoaded", DISPID_FLASH_FRAMELOADED}, {"FlashVersion", DISPID_FLASH_FLASHVERSION},
+    {"WMode", DISPID_FLASH_WMODE},             {"EmbedMovie", DISPID_FLASH_EMBEDMOVIE},
+    {"Quality2", DISPID_FLASH_QUALITY2},       {"LoadMovie", DISPID_FLASH_LOADMOVIE},
+};
+
+// Wide names as OLE passes them (WCHAR here), compared without ASCII case.
+bool sameName(const OLECHAR* name, const char* member) {
+  size_t i = 0;
+  for (; name[i] && member[i]; ++i) {
+    wchar_t c = name[i];
+    if (c >= 'A' && c <= 'Z') c = static_cast<wchar_t>(c + 32);
+    char d = member[i];
+    if (d >= 'A' && d <= 'Z') d = static_cast<char>(d + 32);
+    if (c != static_cast<unsigned char>(d)) return false;
+  }
+  return !name[i] && !member[i];
+}
+
+// The member's DISPID for the first name; the others would name its parameters, which the
+// control does not take by name.
+HRESULT MoviePlayer::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
+  if (!names || !ids) return E_POINTER;
+  HRESULT hr = S_OK;
+  for (UINT i = 0; i < count; ++i) {
+    ids[i] = DISPID_UNKNOWN;
+    if (i == 0 && names[0])
+      for (const NamedMember& m : kMembers)
+        if (sameName(names[0], m.name)) ids[0] = m.id;
+    if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
+  }
+  return hr;
+}
+
 HRESULT MoviePlayer::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,
                             UINT*) {
   if (flags & (DISPATCH_PROPERTYGET | DISPATCH_PROPERTYPUT)) {
@@ -813,46 +861,8 @@ HRESULT MoviePlayer::invokeMethod(DISPID id, DISPPARAMS* params, VARIANT* result
   }
 }
 
-class Factory final : public IClassFactory {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IClassFactory) return E_NOINTERFACE;
-    *ppv = static_cast<IClassFactory*>(this);
-    return S_OK;
-  }
-  // The factory lives as long as the library.
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    auto* object = new (std::nothrow) MoviePlayer;
-    if (!object) return E_OUTOFMEMORY;
-    const HRESULT hr = object->QueryInterface(riid, ppv);
-    static_cast<IShockwaveFlash*>(object)->Release();
-    return hr;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-};
-
-struct Registration {
-  Factory factory;
-  DWORD cookie = 0;
-  Registration() { install(TRUE); }
-  ~Registration() { install(FALSE); }
-  void install(BOOL on) {
-    if (on && !cookie) CoRegisterClassObject(CLSID_ShockwaveFlash, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie);
-    if (!on && cookie) {
-      CoRevokeClassObject(cookie);
-      cookie = 0;
-    }
-  }
-};
-Registration registration;
+pf::ClassRegistration<MoviePlayer, IShockwaveFlash> registration(CLSID_ShockwaveFlash);
 
 }  // namespace
 
-extern "C" void WINAPI SetMoviePlayerInstalled(BOOL installed) { registration.install(installed); }
+extern "C" void WINAPI SetMoviePlayerInstalled(BOOL installed) { registration.install(installed != FALSE); }

@@ -256,7 +256,7 @@ class COleControlSite : public CCmdTarget {
   // Placement and visibility; a windowed control's window follows.
   virtual void MoveWindow(int x, int y, int nWidth, int nHeight);
   virtual BOOL ShowWindow(int nCmdShow);
-  BOOL IsWindowlessActive() const { return m_bIsWindowless; }
+  BOOL IsWindowlessActive() const { return m_bIsWindowless && m_bInPlaceActive; }
   BOOL IsVisible() const { return (m_dwStyle & WS_VISIBLE) != 0; }
   // Draws a windowless control at its place into the container's DC.
   void DrawWindowless(HDC hdc);
@@ -270,7 +270,7 @@ class COleControlSite : public CCmdTarget {
   CRect m_rect;
   LPOLEOBJECT m_pObject = nullptr;
   IOleInPlaceObject* m_pInPlaceObject = nullptr;
-  IOleInPlaceObjectWindowless* m_pWindowlessObject = nullptr;
+  IOleInPlaceObjectWindowless* m_pWindowlessObject = nullptr;  // while windowless: for the program's input
   COleDispatchDriver m_dispDriver;
   IID m_iidEvents{};
   DWORD m_dwEventSink = 0;

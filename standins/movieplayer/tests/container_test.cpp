@@ -208,6 +208,7 @@ TEST_F(ControlContainer, DrawsAWindowlessControlWithItsTransparencyOverTheWindow
   ASSERT_TRUE(createMovie());
   movie.SetProperty(DISPID_FLASH_WMODE, VT_BSTR, "Transparent");
   ASSERT_TRUE(movie.m_pCtrlSite->IsWindowlessActive());
+  EXPECT_NE(movie.m_pCtrlSite->m_pWindowlessObject, nullptr);
   EXPECT_EQ(movie.m_hWnd, nullptr);
   loadMovie();
   ::UpdateWindow(host.m_hWnd);

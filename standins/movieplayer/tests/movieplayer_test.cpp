@@ -355,6 +355,35 @@ TEST(MoviePlayer, PlaysEveryGiftPropMovie) {
   host.destroy();
 }
 
+TEST(MoviePlayer, NamesItsMembersForCallsByName) {
+  Host host(true);
+  ASSERT_EQ(host.create("transparent"), S_OK);
+  wchar_t loadMovie[] = L"loadmovie", total[] = L"TotalFrames", unknown[] = L"Zoom", parameter[] = L"layer";
+  LPOLESTR names[] = {loadMovie, parameter};
+  DISPID ids[2] = {0, 0};
+  EXPECT_EQ(host.flash->GetIDsOfNames(IID_NULL, names, 1, 0, ids), S_OK);
+  EXPECT_EQ(ids[0], DISPID_FLASH_LOADMOVIE);
+  EXPECT_EQ(host.flash->GetIDsOfNames(IID_NULL, names, 2, 0, ids), DISP_E_UNKNOWNNAME);
+  EXPECT_EQ(ids[0], DISPID_FLASH_LOADMOVIE);
+  EXPECT_EQ(ids[1], DISPID_UNKNOWN);
+  LPOLESTR other[] = {unknown};
+  EXPECT_EQ(host.flash->GetIDsOfNames(IID_NULL, other, 1, 0, ids), DISP_E_UNKNOWNNAME);
+  EXPECT_EQ(ids[0], DISPID_UNKNOWN);
+  // A member found by name is called through Invoke.
+  LPOLESTR frames[] = {total};
+  ASSERT_EQ(host.flash->GetIDsOfNames(IID_NULL, frames, 1, 0, ids), S_OK);
+  ASSERT_EQ(host.load(tq::writeMovie("named.swf", 2, kSide, 5, halfFrame)), S_OK);
+  DISPPARAMS none{nullptr, nullptr, 0, 0};
+  VARIANT result;
+  VariantInit(&result);
+  ASSERT_EQ(host.flash->Invoke(ids[0], IID_NULL, 0, DISPATCH_PROPERTYGET, &none, &result, nullptr, nullptr), S_OK);
+  EXPECT_EQ(result.vt, VT_I4);
+  EXPECT_EQ(result.lVal, 2);
+  EXPECT_EQ(host.flash->Invoke(ids[0], IID_NULL, 0, DISPATCH_METHOD, &none, &result, nullptr, nullptr),
+            DISP_E_MEMBERNOTFOUND);
+  host.destroy();
+}
+
 TEST(MoviePlayer, AnswersClassNotRegisteredWhenNotInstalled) {
   SetMoviePlayerInstalled(FALSE);
   Host host(true);
