@@ -6,7 +6,7 @@
 
 #include "WebView.h"
 
-#include "pf/com.h"
+#include "pf/class_registration.h"
 #include "pf/connection_point.h"
 #include "pf/text.h"
 
@@ -16,7 +16,6 @@
 #include <atomic>
 #include <cstring>
 #include <map>
-#include <new>
 #include <string>
 #include <strings.h>
 
@@ -937,15 +936,7 @@ HRESULT WebBrowserControl::invokeMember(DISPID id, WORD flags, DISPPARAMS& param
 
 // ---- The class ----
 
-const bool g_registered = (pf::registerComClass(CLSID_WebBrowser,
-                                                [](REFIID riid, void** ppv) {
-                                                  auto* control = new (std::nothrow) WebBrowserControl;
-                                                  if (!control) return E_OUTOFMEMORY;
-                                                  const HRESULT hr = control->QueryInterface(riid, ppv);
-                                                  static_cast<IWebBrowser2*>(control)->Release();
-                                                  return hr;
-                                                }),
-                           true);
+const pf::ClassRegistration<WebBrowserControl, IWebBrowser2> registration(CLSID_WebBrowser);
 
 }  // namespace
 }  // namespace webbrowser
