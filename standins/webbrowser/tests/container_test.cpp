@@ -16,6 +16,7 @@
 #include "pf/compose.h"
 #include "pf/user.h"
 #include "pump_until.h"
+#include "test_host.h"
 
 #include <gtest/gtest.h>
 
@@ -33,23 +34,7 @@ constexpr DISPID kNavigate = 104, kStop = 106, kLocationName = 210, kLocationURL
 std::vector<std::string> g_hostCalls;
 
 // The page's external object, as the lobby gives its pages one.
-struct External final : IDispatch {
-  ULONG refs = 1;
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (riid != IID_IUnknown && riid != IID_IDispatch) return E_NOINTERFACE;
-    *ppv = this;
-    ++refs;
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return S_OK;
-  }
-} g_external;
+webtest::CountedExternal g_external;
 
 // A site with the document host handler in its interface map, answering as the lobby's does.
 class HostSite : public COleControlSite {

@@ -7,6 +7,7 @@
 #include "pf/compose.h"
 #include "pf/user.h"
 #include "pump_until.h"
+#include "test_host.h"
 
 #include <exdispid.h>
 #include <mshtmhst.h>
@@ -32,31 +33,12 @@ BSTR bstr(const char* text) {
   return SysAllocString(units.c_str());
 }
 
-// An IDispatch that only counts its references: the host's external object.
-struct External final : IDispatch {
-  std::atomic<ULONG> refs{1};
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (riid != IID_IUnknown && riid != IID_IDispatch) return E_NOINTERFACE;
-    *ppv = this;
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs; }
-  ULONG STDMETHODCALLTYPE Release() override { return --refs; }
-  HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-    return S_OK;
-  }
-};
-
 // The container's site: client site, in-place site and document host, recording what it is asked.
 struct Site final : IOleClientSite, IOleInPlaceSite, IDocHostUIHandler {
   HWND window = nullptr;
   RECT position{0, 0, 160, 100};
   std::vector<std::string> calls;
-  External external;
+  webtest::CountedExternal external;
   bool takeKeys = false;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
@@ -201,12 +183,7 @@ struct EventSink final : IDispatch {
 class ControlTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "WebControlTestFrame";
-    RegisterClassA(&wc);
-    site_.window = CreateWindowExA(0, "WebControlTestFrame", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 120, nullptr,
-                                   nullptr, nullptr, nullptr);
+    site_.window = webtest::plainFrame(200, 120);
     ASSERT_EQ(CoCreateInstance(CLSID_WebBrowser, nullptr, CLSCTX_INPROC_SERVER, IID_IWebBrowser2,
                                reinterpret_cast<void**>(&browser_)),
               S_OK);

@@ -8,6 +8,7 @@
 #include "pf/gdi.h"
 #include "pf/user.h"
 #include "pump_until.h"
+#include "test_host.h"
 #include "test_pictures.h"
 
 #include <mshtmhst.h>
@@ -78,12 +79,7 @@ struct RecordingSink : webbrowser::WebViewSink {
 class WebViewTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    WNDCLASSA wc{};
-    wc.lpfnWndProc = DefWindowProcA;
-    wc.lpszClassName = "WebViewTestFrame";
-    RegisterClassA(&wc);
-    frame_ = CreateWindowExA(0, "WebViewTestFrame", "", WS_POPUP | WS_VISIBLE, 0, 0, 200, 120, nullptr, nullptr,
-                             nullptr, nullptr);
+    frame_ = webtest::plainFrame(200, 120);
     ASSERT_TRUE(view_.create(frame_, RECT{0, 0, 200, 120}, true));
     sink_.calls.clear();
   }
@@ -269,12 +265,7 @@ TEST(WebViewLoopback, ARealPageWithACookieAPictureAndALink) {
   const std::string base = "http://127.0.0.1:" + std::to_string(server.Port());
   ASSERT_TRUE(InternetSetCookie(base.c_str(), "UserID", "77"));
 
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "WebViewLoopbackFrame";
-  RegisterClassA(&wc);
-  HWND frame = CreateWindowExA(0, "WebViewLoopbackFrame", "", WS_POPUP | WS_VISIBLE, 0, 0, 120, 80, nullptr, nullptr,
-                               nullptr, nullptr);
+  HWND frame = webtest::plainFrame(120, 80);
   RecordingSink sink;
   WebView view(sink);
   ASSERT_TRUE(view.create(frame, RECT{0, 0, 120, 80}, true));
@@ -325,12 +316,7 @@ TEST(WebViewLoopback, ManyPicturesWaitForAWorker) {
                body);
       },
       kPictures + 1);
-  WNDCLASSA wc{};
-  wc.lpfnWndProc = DefWindowProcA;
-  wc.lpszClassName = "WebViewManyFrame";
-  RegisterClassA(&wc);
-  HWND frame = CreateWindowExA(0, "WebViewManyFrame", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 40, nullptr, nullptr,
-                               nullptr, nullptr);
+  HWND frame = webtest::plainFrame(100, 40);
   RecordingSink sink;
   WebView view(sink);
   ASSERT_TRUE(view.create(frame, RECT{0, 0, 100, 40}, true));
