@@ -472,6 +472,8 @@ class WebBrowserControl final : public IWebBrowser2,
   bool hostContextMenu(POINT screen) override;
   bool hostTranslateAccelerator(const MSG& message) override;
   void documentTakesExternal() override;
+  void hold() override { AddRef(); }
+  void letGo() override { Release(); }
 
   HRESULT navigateWith(Navigation& n, VARIANT* flags, VARIANT* target, VARIANT* post, VARIANT* headers) {
     if (FAILED(longArg(flags, n.flags)) || FAILED(textArg(target, n.targetFrame)) ||

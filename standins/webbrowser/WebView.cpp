@@ -120,6 +120,7 @@ bool WebView::start(const Navigation& navigation, bool addToHistory) {
 void WebView::takeReplies() {
   if (!fetcher_) return;
   for (const FetchReply& reply : fetcher_->takeReplies()) {
+    if (!fetcher_) return;  // an event handler closed the control
     if (reply.kind == FetchKind::Page) {
       if (reply.id != pageRequest_) continue;
       pageRequest_ = 0;
@@ -257,6 +258,7 @@ void WebView::pageChanged() {
 }
 
 void WebView::scrollTo(int y) {
+  if (!window_) return;
   RECT client{};
   GetClientRect(window_, &client);
   const int most = std::max(0, page_.contentHeight() - client.bottom);
@@ -278,7 +280,11 @@ void WebView::paint() {
 LRESULT CALLBACK WebView::windowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   auto* view = reinterpret_cast<WebView*>(GetWindowLongPtrA(hwnd, GWLP_USERDATA));
   if (!view || view->window_ != hwnd) return DefWindowProcA(hwnd, message, wParam, lParam);
-  return view->handle(message, wParam, lParam);
+  WebViewSink& owner = view->sink_;
+  owner.hold();
+  const LRESULT result = view->handle(message, wParam, lParam);
+  owner.letGo();  // the view may be gone after this
+  return result;
 }
 
 LRESULT WebView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
@@ -342,7 +348,7 @@ LRESULT WebView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_KEYDOWN: {
       MSG msg{window_, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
-      if (sink_.hostTranslateAccelerator(msg)) return 0;
+      if (sink_.hostTranslateAccelerator(msg) || !window_) return 0;
       RECT client{};
       GetClientRect(window_, &client);
       switch (wParam) {

@@ -45,6 +45,10 @@ class WebViewSink {
   virtual bool hostContextMenu(POINT screen) = 0;
   virtual bool hostTranslateAccelerator(const MSG& message) = 0;
   virtual void documentTakesExternal() = 0;
+  // The view's owner stays alive between these, while the view handles a message: an event
+  // handler may let go of the control meanwhile.
+  virtual void hold() = 0;
+  virtual void letGo() = 0;
 
  protected:
   ~WebViewSink() = default;

@@ -135,6 +135,7 @@ class BrowserHost : public CWnd {
   std::vector<std::string> events;
   bool cancelNext = false;
   bool cancelClosing = true;
+  CWnd* destroyOnComplete = nullptr;
 
   BOOL create() {
     return CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 0, 0, 160, 100, nullptr, nullptr);
@@ -145,7 +146,10 @@ class BrowserHost : public CWnd {
     events.push_back("BeforeNavigate2 " + textOf(url));
     *cancel = cancelNext;
   }
-  afx_msg void OnDocumentComplete(LPDISPATCH, VARIANT* url) { events.push_back("DocumentComplete " + textOf(url)); }
+  afx_msg void OnDocumentComplete(LPDISPATCH, VARIANT* url) {
+    events.push_back("DocumentComplete " + textOf(url));
+    if (destroyOnComplete) destroyOnComplete->DestroyWindow();
+  }
   afx_msg void OnNavigateError(LPDISPATCH, VARIANT* url, VARIANT*, VARIANT* status, BOOL* cancel) {
     events.push_back("NavigateError " + textOf(url) + " " + std::to_string(valueOf(status)->lVal));
     *cancel = TRUE;
@@ -266,6 +270,21 @@ TEST_F(WebContainer, TheProgramsSiteIsTheDocumentHost) {
   // Destroying the browser lets go of the page's external object.
   browser_.DestroyWindow();
   EXPECT_EQ(g_external.refs, 1u);
+}
+
+// A handler may destroy the control that told it the page is complete; the pictures still
+// on their way are dropped.
+TEST_F(WebContainer, AHandlerMayDestroyTheControlThatSentTheEvent) {
+  const std::string page = "<body><img src='late.bmp'><img src='other.bmp'></body>";
+  WebScriptPage("http://web.test/gone", "text/html", page.data(), page.size());
+  WebScriptError("http://web.test/late.bmp", 404);
+  WebScriptError("http://web.test/other.bmp", 404);
+  host_.destroyOnComplete = &browser_;
+  navigate("http://web.test/gone");
+  ASSERT_TRUE(tq::PumpUntil([&] { return browser_.m_hWnd == nullptr; }));
+  pf::pumpUntilIdle();
+  EXPECT_EQ(host_.events.back(), "DocumentComplete http://web.test/gone");
+  EXPECT_EQ(host_.m_pCtrlCont->FindItem(kBrowserId), nullptr);
 }
 
 // A page from a server on loopback, drawn in the host window; the cookie it sets and the one

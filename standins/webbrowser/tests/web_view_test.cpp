@@ -65,6 +65,8 @@ struct RecordingSink : webbrowser::WebViewSink {
     return handleKeys;
   }
   void documentTakesExternal() override { calls.push_back("GetExternal"); }
+  void hold() override {}
+  void letGo() override {}
 
   // The calls since the last look, without the host information asked along the way.
   std::vector<std::string> events() {
