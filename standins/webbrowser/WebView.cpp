@@ -128,6 +128,7 @@ void WebView::takeReplies() {
       else pageFailed(reply.requestedUrl, reply.status >= 400 ? reply.status : kStatusCannotConnect, reply.error);
     } else {
       page_.resourceArrived(reply.requestedUrl, reply.kind, reply.ok, reply.body);
+      updateScrollBar();
       finishIfComplete();
     }
   }
@@ -162,7 +163,7 @@ void WebView::showDocument(const std::string& url, const std::string& html) {
   page_.load(url, html);
   documentShown_ = true;
   state_ = ReadyState::Interactive;
-  if (window_) InvalidateRect(window_, nullptr, FALSE);
+  updateScrollBar();
   finishIfComplete();
 }
 
@@ -265,7 +266,52 @@ void WebView::scrollTo(int y) {
   const int next = scrolls_ ? std::clamp(y, 0, most) : 0;
   if (next == scrollY_) return;
   scrollY_ = next;
+  if (GetWindowLongPtrA(window_, GWL_STYLE) & WS_VSCROLL) SetScrollPos(window_, SB_VERT, scrollY_, TRUE);
   InvalidateRect(window_, nullptr, FALSE);
+}
+
+// A bar shows while the page is taller than the view and the host lets it scroll. Showing it
+// narrows the page, which is laid out again and may grow: the bar settles within a few rounds.
+void WebView::updateScrollBar() {
+  if (!window_ || settlingBar_) return;
+  settlingBar_ = true;
+  RECT client{};
+  for (int round = 0; round < 3; ++round) {
+    GetClientRect(window_, &client);
+    page_.resize(client.right, client.bottom);
+    const bool wanted = scrolls_ && page_.contentHeight() > client.bottom;
+    const bool shown = (GetWindowLongPtrA(window_, GWL_STYLE) & WS_VSCROLL) != 0;
+    if (wanted == shown) break;
+    ShowScrollBar(window_, SB_VERT, wanted);
+  }
+  settlingBar_ = false;
+  scrollY_ = scrolls_ ? std::clamp(scrollY_, 0, std::max(0, page_.contentHeight() - static_cast<int>(client.bottom))) : 0;
+  if (GetWindowLongPtrA(window_, GWL_STYLE) & WS_VSCROLL) {
+    SCROLLINFO info{sizeof(info), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, page_.contentHeight() - 1),
+                    static_cast<UINT>(client.bottom), scrollY_, 0};
+    SetScrollInfo(window_, SB_VERT, &info, TRUE);
+  }
+  InvalidateRect(window_, nullptr, FALSE);
+}
+
+void WebView::scrollRequest(WPARAM request) {
+  RECT client{};
+  GetClientRect(window_, &client);
+  switch (LOWORD(request)) {
+    case SB_LINEUP: scrollTo(scrollY_ - kLineStep); break;
+    case SB_LINEDOWN: scrollTo(scrollY_ + kLineStep); break;
+    case SB_PAGEUP: scrollTo(scrollY_ - client.bottom); break;
+    case SB_PAGEDOWN: scrollTo(scrollY_ + client.bottom); break;
+    case SB_TOP: scrollTo(0); break;
+    case SB_BOTTOM: scrollTo(page_.contentHeight()); break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: {
+      SCROLLINFO info{sizeof(info), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+      if (GetScrollInfo(window_, SB_VERT, &info)) scrollTo(info.nTrackPos);
+      break;
+    }
+    default: break;
+  }
 }
 
 void WebView::paint() {
@@ -297,12 +343,13 @@ LRESULT WebView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
         takeReplies();
       }
       return 0;
-    case WM_SIZE: {
+    case WM_SIZE:
       page_.resize(LOWORD(lParam), HIWORD(lParam));
-      scrollTo(scrollY_);
-      InvalidateRect(window_, nullptr, FALSE);
+      updateScrollBar();
       return 0;
-    }
+    case WM_VSCROLL:
+      scrollRequest(wParam);
+      return 0;
     case WM_PAINT:
       paint();
       return 0;
@@ -349,15 +396,13 @@ LRESULT WebView::handle(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN: {
       MSG msg{window_, message, wParam, lParam, static_cast<DWORD>(GetMessageTime()), {}};
       if (sink_.hostTranslateAccelerator(msg) || !window_) return 0;
-      RECT client{};
-      GetClientRect(window_, &client);
       switch (wParam) {
-        case VK_UP: scrollTo(scrollY_ - kLineStep); break;
-        case VK_DOWN: scrollTo(scrollY_ + kLineStep); break;
-        case VK_PRIOR: scrollTo(scrollY_ - client.bottom); break;
-        case VK_NEXT: scrollTo(scrollY_ + client.bottom); break;
-        case VK_HOME: scrollTo(0); break;
-        case VK_END: scrollTo(page_.contentHeight()); break;
+        case VK_UP: scrollRequest(SB_LINEUP); break;
+        case VK_DOWN: scrollRequest(SB_LINEDOWN); break;
+        case VK_PRIOR: scrollRequest(SB_PAGEUP); break;
+        case VK_NEXT: scrollRequest(SB_PAGEDOWN); break;
+        case VK_HOME: scrollRequest(SB_TOP); break;
+        case VK_END: scrollRequest(SB_BOTTOM); break;
         case VK_F5: refresh(); break;
         case VK_BACK: goBack(); break;
         default: break;

@@ -1,5 +1,5 @@
 // The web control's window: navigation (with its history), the page's fetches, painting,
-// scrolling, mouse and keys. What a container hears of it (events, the document host's
+// scrolling (a vertical bar while the page is taller than the window), mouse and keys. What a container hears of it (events, the document host's
 // answers) goes through WebViewSink, which the control's COM object turns into its events and
 // the host's IDocHostUIHandler calls.
 #pragma once
@@ -92,6 +92,8 @@ class WebView final : private PageHost {
   void finishIfComplete();
   void applyHostFlags();
   void scrollTo(int y);
+  void scrollRequest(WPARAM request);  // a WM_VSCROLL code
+  void updateScrollBar();
   void paint();
   void linkClicked(const std::string& url);
 
@@ -115,6 +117,7 @@ class WebView final : private PageHost {
   int scrollY_ = 0;
   bool tracking_ = false;
   bool scrolls_ = true;
+  bool settlingBar_ = false;
 };
 
 }  // namespace webbrowser

@@ -235,6 +235,43 @@ TEST_F(WebViewTest, WithoutTheFlatBorderFlagTheControlHasAnEdge) {
   EXPECT_EQ(pixel(2, 2), 0x0000FFu);
 }
 
+TEST_F(WebViewTest, ATallPageHasAScrollBar) {
+  const std::string tall = "<body style='margin:0'><div style='height:300px;background:#00ff00'></div>"
+                           "<div style='height:20px;background:#ff0000'></div></body>";
+  const std::string shortPage = "<body style='margin:0'>short</body>";
+  WebScriptPage("http://web.test/tall", "text/html", tall.data(), tall.size());
+  WebScriptPage("http://web.test/short", "text/html", shortPage.data(), shortPage.size());
+  go("http://web.test/tall");
+  ASSERT_TRUE(settle());
+  const HWND window = view_.window();
+  ASSERT_TRUE(GetWindowLongPtrA(window, GWL_STYLE) & WS_VSCROLL);
+  RECT client{};
+  GetClientRect(window, &client);
+  EXPECT_EQ(client.right, 200 - GetSystemMetrics(SM_CXVSCROLL));
+  SCROLLINFO info{sizeof(info), SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(window, SB_VERT, &info));
+  EXPECT_EQ(info.nMax, 319);
+  EXPECT_EQ(info.nPage, 120u);
+  EXPECT_EQ(info.nPos, 0);
+  SendMessageA(window, WM_VSCROLL, SB_PAGEDOWN, 0);
+  EXPECT_EQ(view_.scrollY(), 120);
+  EXPECT_EQ(GetScrollPos(window, SB_VERT), 120);
+  SendMessageA(window, WM_VSCROLL, SB_BOTTOM, 0);
+  EXPECT_EQ(view_.scrollY(), 200);
+  EXPECT_EQ(pixel(5, 110), 0xFF0000u);  // the page's last 20 pixels at the window's bottom
+  EXPECT_EQ(pixel(5, 99), 0x00FF00u);
+  // A page that fits has no bar; a host that forbids scrolling has none either.
+  go("http://web.test/short");
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(GetWindowLongPtrA(window, GWL_STYLE) & WS_VSCROLL);
+  sink_.flags |= DOCHOSTUIFLAG_SCROLL_NO;
+  go("http://web.test/tall");
+  ASSERT_TRUE(settle());
+  EXPECT_FALSE(GetWindowLongPtrA(window, GWL_STYLE) & WS_VSCROLL);
+  SendMessageA(window, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+  EXPECT_EQ(view_.scrollY(), 0);
+}
+
 // A page served on loopback: its cookie comes back with the next request, its picture shows
 // and its link is followed on a click.
 TEST(WebViewLoopback, ARealPageWithACookieAPictureAndALink) {
