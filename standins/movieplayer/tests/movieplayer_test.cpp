@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -339,7 +340,10 @@ TEST(MoviePlayer, PlaysEveryGiftPropMovie) {
   ASSERT_EQ(host.create("transparent"), S_OK);
   for (const char* name : names) {
     SCOPED_TRACE(name);
-    ASSERT_EQ(host.load(std::string(TQ_PROP_MOVIES) + "/" + name), S_OK);
+    // Named as the game frame names them: <folder>\Property\<movie>.
+    std::string path = std::string(TQ_PROP_MOVIES) + "\\" + name;
+    std::replace(path.begin(), path.end(), '/', '\\');
+    ASSERT_EQ(host.load(path), S_OK);
     long total = 0;
     host.flash->get_TotalFrames(&total);
     EXPECT_EQ(total, 12);
