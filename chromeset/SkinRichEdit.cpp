@@ -125,7 +125,14 @@ bool CSkinRichEdit::InsertHyperLink(LPCTSTR pszString, COLORREF crBackColor) {
 void CSkinRichEdit::AppendPiece(LPCTSTR pszPiece, size_t nLength, CHARFORMAT2& CharFormat) {
   if (nLength == 0) return;
   SetSel(-1, -1);
-  SetWordCharFormat(CharFormat);
+  // Text without a background colour of its own has none: the end of the text would otherwise
+  // give it the background of the piece before, and every later line would carry it.
+  CHARFORMAT2 PieceFormat = CharFormat;
+  if (!(PieceFormat.dwMask & CFM_BACKCOLOR)) {
+    PieceFormat.dwMask |= CFM_BACKCOLOR;
+    PieceFormat.dwEffects |= CFE_AUTOBACKCOLOR;
+  }
+  SetWordCharFormat(PieceFormat);
   ReplaceSel(std::string(pszPiece, nLength).c_str());
 }
 

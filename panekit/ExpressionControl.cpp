@@ -42,7 +42,12 @@ void CExpressionControl::ShowExpression(CWnd* pParentWnd, INT nXPos, INT nYPos, 
   m_wItemCount = std::min<WORD>(pManager ? pManager->GetExpressionCount() : 0, kMaxItems);
   m_wSelectIndex = kNoItem;
 
-  if (!Create(IDD_EXPRESSION, pParentWnd)) return;
+  // The template is this library's.
+  const HINSTANCE hResource = AfxGetResourceHandle();
+  AfxSetResourceHandle(PanekitInstance());
+  const BOOL bCreated = Create(IDD_EXPRESSION, pParentWnd);
+  AfxSetResourceHandle(hResource);
+  if (!bCreated) return;
 
   const int nRows = (m_wItemCount + kColumns - 1) / kColumns;
   const int nHeight = nRows * kCellSide + 10;
