@@ -272,20 +272,19 @@ bool CRichEditMessage::InsertWhisperChat(LPCTSTR pszSendUser, LPCTSTR pszString,
 }
 
 bool CRichEditMessage::InsertUserTrumpet(LPCTSTR pszSendUser, LPCTSTR pszString, COLORREF crColor) {
-  InsertLineBreak();
-  InsertUserAccounts(pszSendUser);
-  InsertString("发小喇叭 ", kGrey);
-  InsertIcon(m_ImageDataTrumpet, IDB_TRUMPET);
-  InsertString("说：", kGrey);
-  InsertChatText(pszString, crColor);
-  return true;
+  return InsertLoudspeaker(pszSendUser, "发小喇叭 ", m_ImageDataTrumpet, IDB_TRUMPET, pszString, crColor);
 }
 
 bool CRichEditMessage::InsertUserTyphon(LPCTSTR pszSendUser, LPCTSTR pszString, COLORREF crColor) {
+  return InsertLoudspeaker(pszSendUser, "发大喇叭 ", m_ImageDataTyphon, IDB_TYPHON, pszString, crColor);
+}
+
+bool CRichEditMessage::InsertLoudspeaker(LPCTSTR pszSendUser, LPCTSTR pszKind, CDataObject& ImageDataObject,
+                                         UINT uBitmapID, LPCTSTR pszString, COLORREF crColor) {
   InsertLineBreak();
   InsertUserAccounts(pszSendUser);
-  InsertString("发大喇叭 ", kGrey);
-  InsertIcon(m_ImageDataTyphon, IDB_TYPHON);
+  InsertString(pszKind, kGrey);
+  InsertIcon(ImageDataObject, uBitmapID);
   InsertString("说：", kGrey);
   InsertChatText(pszString, crColor);
   return true;

@@ -110,6 +110,9 @@ class CRichEditMessage : public CSkinRichEdit, public IStringMessage {
   // The icon, loaded on first use, then the text in red, raised level with it.
   bool InsertIconString(CDataObject& ImageDataObject, UINT uBitmapID, LPCTSTR pszString);
   bool InsertIcon(CDataObject& ImageDataObject, UINT uBitmapID);
+  // [name] "发小喇叭 " or "发大喇叭 ", its icon, "说：" and the text.
+  bool InsertLoudspeaker(LPCTSTR pszSendUser, LPCTSTR pszKind, CDataObject& ImageDataObject, UINT uBitmapID,
+                         LPCTSTR pszString, COLORREF crColor);
   // [name] "对" [target] "说：", or [name] "说：".
   void InsertChatHeader(LPCTSTR pszSendUser, LPCTSTR pszRecvUser, bool bToTarget);
   // Chat text through the emoticons, plain when there is no emoticon manager.

@@ -1,5 +1,6 @@
 // The emoticon table (loading, codes, finding codes in text) and the picker (size, place, hover,
 // pick by mouse, closing). Tests with a table of their own run in a folder of their own.
+#include "ChatWindows.h"
 #include "ExpressionControl.h"
 #include "ExpressionManager.h"
 #include "PanekitModule.h"
@@ -159,12 +160,8 @@ TEST(ExpressionManager, AnEmptyOrMissingTableGivesNoEmoticons) {
   EXPECT_FALSE(manager.TranslateString("/wx", result));
 }
 
-class Host : public CWnd {
- public:
-  Host() {
-    EXPECT_TRUE(CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 100, 300, 200, 100, nullptr, nullptr));
-  }
-  ~Host() override { DestroyWindow(); }
+struct Host : panekit_test::Host {
+  Host() : panekit_test::Host(100, 300, 200, 100) {}
 };
 
 struct Picks : IExpressionSink {
@@ -174,13 +171,7 @@ struct Picks : IExpressionSink {
   }
 };
 
-COLORREF shownPixel(HWND window, int x, int y) {
-  pf::pumpUntilIdle();
-  auto surface = pf::gdi::windowSurface(window);
-  if (!surface || x < 0 || y < 0 || x >= surface->width || y >= surface->height) return CLR_INVALID;
-  const uint32_t p = surface->rawAt(x, y);
-  return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-}
+using panekit_test::shownPixel;
 
 void moveTo(HWND window, int x, int y) {
   POINT p{x, y};

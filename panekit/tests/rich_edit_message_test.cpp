@@ -1,6 +1,7 @@
 // The chat log: every kind of line with its texts, colours, links, icons and emoticons read back
 // from the control, what one of each looks like, keeping the user's selection, name clicks, RTF
 // files, and many icons released with the log.
+#include "ChatWindows.h"
 #include "ExpressionManager.h"
 #include "RichEditMessage.h"
 
@@ -23,12 +24,8 @@ namespace {
 constexpr COLORREF kGrey = RGB(125, 125, 125);
 constexpr COLORREF kBlack = RGB(0, 0, 0);
 
-class Host : public CWnd {
- public:
-  Host() {
-    EXPECT_TRUE(CreateEx(0, AfxRegisterWndClass(0), "host", WS_POPUP | WS_VISIBLE, 40, 40, 520, 400, nullptr, nullptr));
-  }
-  ~Host() override { DestroyWindow(); }
+struct Host : panekit_test::Host {
+  Host() : panekit_test::Host(40, 40, 520, 400) {}
 };
 
 struct LinkSink : IRichEditMessageSink {
@@ -346,13 +343,6 @@ TEST_F(ChatLogTest, TheLogIsSavedToRtfAndLoadedBackIdentical) {
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), saved);
 }
 
-COLORREF shownPixel(HWND window, int x, int y) {
-  auto surface = pf::gdi::windowSurface(window);
-  if (!surface || x < 0 || y < 0 || x >= surface->width || y >= surface->height) return CLR_INVALID;
-  const uint32_t p = surface->rawAt(x, y);
-  return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-}
-
 // How often a colour shows inside a rectangle of the log's client area.
 int countColour(HWND top, CWnd& log, const CRect& area, COLORREF colour) {
   pf::pumpUntilIdle();
@@ -363,7 +353,7 @@ int countColour(HWND top, CWnd& log, const CRect& area, COLORREF colour) {
   int count = 0;
   for (int y = area.top; y < area.bottom; ++y)
     for (int x = area.left; x < area.right; ++x)
-      count += shownPixel(top, origin.x - window.left + x, origin.y - window.top + y) == colour;
+      count += panekit_test::shownPixel(top, origin.x - window.left + x, origin.y - window.top + y) == colour;
   return count;
 }
 
