@@ -49,14 +49,12 @@ void writeTable(const std::vector<std::string>& lines, const std::vector<int>& p
 
 std::vector<std::string> englishCodes(int count) {
   std::vector<std::string> lines;
-  for (int i = 0; i < count; ++i) lines.push_back("EN" + std::string(3 - std::to_string(i).size(), '0') + std::to_string(i) + "=e" + std::to_string(i));
+  char line[32];
+  for (int i = 0; i < count; ++i) {
+    std::snprintf(line, sizeof(line), "EN%03d=e%d", i, i);
+    lines.push_back(line);
+  }
   return lines;
-}
-
-std::vector<int> indexes(int count) {
-  std::vector<int> all;
-  for (int i = 0; i < count; ++i) all.push_back(i);
-  return all;
 }
 
 TEST(ExpressionManager, LoadsTheShippedTableOnceAsTheProcesssManager) {
