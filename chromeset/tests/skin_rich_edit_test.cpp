@@ -274,6 +274,8 @@ TEST_F(SkinRichEditTest, TheLogIsSavedAsRtfAndLoadedBackIdentical) {
 
   EXPECT_FALSE(edit.LoadMessage(nullptr));
   EXPECT_FALSE(edit.LoadMessage(tempPath("none.rtf").c_str()));
+  std::ofstream(tempPath("plain.rtf"), std::ios::binary) << "not rtf at all";
+  EXPECT_FALSE(edit.LoadMessage(tempPath("plain.rtf").c_str()));  // the content stays
   EXPECT_FALSE(edit.SaveMessage(tempPath("no/such/folder/log.rtf").c_str()));
   EXPECT_EQ(rtf(), saved);
 }
