@@ -195,6 +195,10 @@ TEST_F(SkinRichEditTest, EachFormOfAppendingSetsItsFormat) {
 TEST_F(SkinRichEditTest, AppendingKeepsTheUsersSelectionOrScrollsToTheBottom) {
   fillLines(40);
   EXPECT_GT(edit.GetFirstVisibleLine(), 0);  // scrolled to the bottom by the posted requests
+  SCROLLINFO bar{sizeof(bar), SIF_ALL};
+  ASSERT_TRUE(::GetScrollInfo(edit.GetSafeHwnd(), SB_VERT, &bar));
+  EXPECT_GT(bar.nMax, static_cast<int>(bar.nPage));
+  EXPECT_EQ(bar.nPos + static_cast<int>(bar.nPage), bar.nMax + 1);
 
   edit.SendMessage(WM_VSCROLL, SB_TOP, 0);
   edit.SetSel(2, 5);
@@ -205,6 +209,8 @@ TEST_F(SkinRichEditTest, AppendingKeepsTheUsersSelectionOrScrollsToTheBottom) {
   EXPECT_EQ(start, 2);
   EXPECT_EQ(end, 5);
   EXPECT_EQ(edit.GetFirstVisibleLine(), 0);
+  ASSERT_TRUE(::GetScrollInfo(edit.GetSafeHwnd(), SB_VERT, &bar));
+  EXPECT_EQ(bar.nPos, 0);
 
   CBitmap picture;
   picture.Attach(solidBitmap(8, 8, RGB(0, 128, 0)));
