@@ -46,6 +46,14 @@ echo "a display (the movie loops, links are followed), else a PNG screenshot."
 ./viewsdemo "$(pwd)/views.png"
 echo
 
+echo "== The chat log and the emoticons"
+echo "Every kind of chat line (entering, leaving, chat to all and to one, emoticons, system, prompt"
+echo "and notice lines with their icons, loudspeakers, whispers) with animated emoticons, and the"
+echo "emoticon picker: live with a display (the button opens the picker, a pick is chatted, a click"
+echo "on a name prints it, the right button opens the menu), else screenshots of the log and picker."
+./chatlogdemo "$(pwd)"
+echo
+
 echo "== A request to the logon server"
 echo "The platform simulator listens on 127.0.0.1:8131; a mission connects to it through the"
 echo "Wirecore socket (the fallback host, as no server list is configured), sends its request"
