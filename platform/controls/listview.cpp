@@ -599,8 +599,11 @@ LRESULT itemMessage(HWND hwnd, ListView& lv, UINT message, WPARAM wParam, LPARAM
     case LVM_SORTITEMS: {
       auto compare = reinterpret_cast<PFNLVCOMPARE>(lParam);
       if (!compare) return FALSE;
-      std::stable_sort(lv.rows.begin(), lv.rows.end(),
+      // Sorted aside: the comparison may read the list (find a row, read its text) meanwhile.
+      std::vector<Row> sorted(lv.rows);
+      std::stable_sort(sorted.begin(), sorted.end(),
                        [&](const Row& a, const Row& b) { return compare(a.lParam, b.lParam, static_cast<LPARAM>(wParam)) < 0; });
+      lv.rows = std::move(sorted);
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     }
