@@ -22,6 +22,7 @@ class CSkinHeaderCtrl : public CHeaderCtrl {
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   DECLARE_MESSAGE_MAP()
 
+ protected:
   UINT m_uLockCount;
   UINT m_uItemHeight;
 

@@ -62,6 +62,7 @@ class CSkinListCtrl : public CListCtrl {
   afx_msg void OnColumnClick(NMHDR* pNMHDR, LRESULT* pResult);
   DECLARE_MESSAGE_MAP()
 
+ protected:
   bool m_bAscendSort;  // direction of the next column-click sort
   CSkinScrollBar m_SkinScrollBar;
   CSkinHeaderCtrl m_SkinHeaderCtrl;

@@ -371,8 +371,11 @@ void paintRow(HWND hwnd, HDC hdc, const ListView& lv, int index) {
 void paint(HWND hwnd, ListView& lv) {
   PaintDC dc(hwnd, lv.font);
   HDC hdc = dc.get();
+  // The rows' area only: the header draws itself above it.
+  RECT area = dc.client();
+  area.top = headerHeight(hwnd);
   HBRUSH background = CreateSolidBrush(lv.background);
-  FillRect(hdc, &dc.client(), background);
+  FillRect(hdc, &area, background);
   DeleteObject(background);
   SetBkMode(hdc, TRANSPARENT);
   RECT clip{};
