@@ -401,6 +401,21 @@ TEST_F(SkinScrollTest, HoverShowsOnArrowsAndThumbAndLeavesWithTheMouse) {
   EXPECT_EQ(skinsb::StateOf(hwnd)->nHotPart, 0);
 }
 
+TEST_F(SkinScrollTest, DetachingHandsTheStateBackToTheSystemBars) {
+  SetScrollPos(hwnd, SB_VERT, 60, FALSE);
+  ASSERT_TRUE(SkinSB_Uninit(hwnd));
+  EXPECT_FALSE(SkinSB_IsValid(hwnd));
+  EXPECT_FALSE(SkinSB_Uninit(hwnd));
+  const SCROLLINFO vert = read(hwnd, SB_VERT), horz = read(hwnd, SB_HORZ);
+  EXPECT_EQ(vert.nMax, 99);
+  EXPECT_EQ(vert.nPage, 10u);
+  EXPECT_EQ(vert.nPos, 60);
+  EXPECT_EQ(horz.nMax, 49);
+  EXPECT_EQ(horz.nPage, 25u);
+  // The window procedure is its own again: the system bars take the clicks.
+  EXPECT_EQ(GetWindowLongPtr(hwnd, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(ScrolledProc));
+}
+
 TEST_F(SkinScrollTest, HitTestsAndTheLeftBar) {
   auto hit = [&](int x, int y) {
     return SendMessage(hwnd, WM_NCHITTEST, 0, MAKELPARAM(kLeft + x, kTop + y));
@@ -524,6 +539,50 @@ TEST_F(SkinnedControlTest, AnEditKeepsItsLinesInTheSkinnedState) {
   RECT client{};
   GetClientRect(edit, &client);
   EXPECT_EQ(client.right, 150 - 16);
+}
+
+TEST_F(SkinnedControlTest, ARichEditKeepsItsScrollStateInTheSkinnedState) {
+  HWND rich = child("RichEdit20A", ES_MULTILINE);
+  ASSERT_TRUE(SkinSB_Init(rich, CSkinScrollBar::m_SkinAttribute.m_SkinImage));
+  SCROLLINFO given = info(SIF_RANGE | SIF_PAGE | SIF_POS, 0, 49, 10, 7);
+  SetScrollInfo(rich, SB_VERT, &given, FALSE);
+  const SCROLLINFO got = read(rich, SB_VERT);
+  EXPECT_EQ(got.nMax, 49);
+  EXPECT_EQ(got.nPage, 10u);
+  EXPECT_EQ(got.nPos, 7);
+  EXPECT_EQ(SetScrollPos(rich, SB_VERT, 80, FALSE), 7);
+  EXPECT_EQ(GetScrollPos(rich, SB_VERT), 80);
+  int min = -1, max = -1;
+  EXPECT_TRUE(GetScrollRange(rich, SB_VERT, &min, &max));
+  EXPECT_EQ(max, 49);
+  EXPECT_TRUE(EnableScrollBar(rich, SB_VERT, ESB_DISABLE_DOWN));
+  EXPECT_EQ(skinsb::StateOf(rich)->dwArrowDisable, static_cast<DWORD>(ESB_DISABLE_DOWN << 2));
+  EXPECT_TRUE(SetScrollRange(rich, SB_VERT, 0, 0, FALSE));
+  EXPECT_FALSE(GetWindowLong(rich, GWL_STYLE) & WS_VSCROLL);
+  EXPECT_TRUE(ShowScrollBar(rich, SB_VERT, TRUE));
+  EXPECT_TRUE(GetWindowLong(rich, GWL_STYLE) & WS_VSCROLL);
+}
+
+TEST_F(SkinnedControlTest, WithoutTheRedirectionSkinnedWindowsReachTheStandardStateAgain) {
+  HWND list = child(WC_LISTBOX, 0);
+  ASSERT_TRUE(SkinSB_Init(list, CSkinScrollBar::m_SkinAttribute.m_SkinImage));
+  for (int i = 0; i < 30; ++i) SendMessage(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("一行"));
+  SetScrollPos(list, SB_VERT, 500, FALSE);
+  ASSERT_EQ(GetScrollPos(list, SB_VERT), 500);
+  // What the library does as it is unloaded, and again as it is loaded.
+  RemoveScrollRedirection();
+  PLATFORM_SCROLL_FUNCTIONS table{};
+  PlatformSwapScrollFunctions(nullptr, &table);
+  const bool restored = table.getScrollPos != HookGetScrollPos && table.setScrollInfo != HookSetScrollInfo &&
+                        table.enableScrollBar != HookEnableScrollBar;
+  SetScrollPos(list, SB_VERT, 500, FALSE);
+  const int standard = GetScrollPos(list, SB_VERT);
+  InstallScrollRedirection();
+  EXPECT_TRUE(restored);
+  EXPECT_LT(standard, 30);  // the system's own state clamps
+  EXPECT_EQ(GetScrollPos(list, SB_VERT), 500);
+  PlatformSwapScrollFunctions(nullptr, &table);
+  EXPECT_EQ(table.getScrollPos, HookGetScrollPos);
 }
 
 TEST_F(SkinnedControlTest, DestroyingASkinnedWindowHandsItsStateBackToTheSystem) {
