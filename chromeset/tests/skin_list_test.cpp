@@ -3,6 +3,7 @@
 // colours at two skin colours, and the skinned scroll bar attached.
 #include "SkinFixture.h"
 #include "SkinListCtrl.h"
+#include "SkinScrollEngine.h"
 
 #include <string>
 #include <vector>
@@ -167,6 +168,32 @@ TEST_F(SkinListTest, LockedColumnsCannotBeResized) {
   list.m_SkinHeaderCtrl.SetLockCount(0);
   dragHeader(kWidths[0], kWidths[0] + 20);
   EXPECT_EQ(list.GetColumnWidth(0), kWidths[0] + 20);
+}
+
+TEST_F(SkinListTest, TheRowsAreOnTheSkinnedBarAndItsThumbScrollsThem) {
+  addColumns();
+  std::vector<Player> many(60, a);
+  for (Player& p : many) list.InsertDataItem(&p);
+  pf::pumpUntilIdle();
+  const int perPage = list.GetCountPerPage();
+  SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+  ASSERT_TRUE(GetScrollInfo(list.GetSafeHwnd(), SB_VERT, &si));
+  EXPECT_EQ(si.nMax, 59);
+  EXPECT_EQ(si.nPage, static_cast<UINT>(perPage));
+  EXPECT_TRUE(list.GetStyle() & WS_VSCROLL);
+
+  // The skinned down arrow moves one row; dragging the thumb to the end shows the last page.
+  CRect rcList;
+  list.GetWindowRect(&rcList);
+  const POINT arrow{rcList.right - 8, rcList.bottom - 8};
+  clickAt(arrow);
+  EXPECT_EQ(list.GetTopIndex(), 1);
+  EXPECT_EQ(GetScrollPos(list.GetSafeHwnd(), SB_VERT), 1);
+  const tagSkinSBLayout layout = skinsb::LayoutOf(*skinsb::StateOf(list.GetSafeHwnd()), SB_VERT);
+  const POINT thumb{rcList.right - 8, (layout.nThumbStart + layout.nThumbEnd) / 2};
+  dragAt(thumb, POINT{thumb.x, rcList.bottom + 50});
+  EXPECT_EQ(list.GetTopIndex(), 60 - perPage);
+  EXPECT_EQ(GetScrollPos(list.GetSafeHwnd(), SB_VERT), 60 - perPage);
 }
 
 TEST_F(SkinListTest, RowsAndHeaderAreDrawnInTheSkinsColours) {

@@ -102,10 +102,7 @@ class SkinScrollTest : public SkinFixture {
   tagSkinSBLayout layout(int nBar) { return skinsb::LayoutOf(*skinsb::StateOf(hwnd), nBar); }
 
   // Mouse input at a point of the window rectangle.
-  static void input(UINT message, int x, int y, WPARAM keys = 0) {
-    pf::injectMouse(message, POINT{kLeft + x, kTop + y}, keys);
-    pf::pumpUntilIdle();
-  }
+  static void input(UINT message, int x, int y, WPARAM keys = 0) { mouseAt(message, POINT{kLeft + x, kTop + y}, keys); }
   static void press(int x, int y) {
     input(WM_MOUSEMOVE, x, y);
     input(WM_LBUTTONDOWN, x, y, MK_LBUTTON);
@@ -512,11 +509,7 @@ TEST_F(SkinnedControlTest, AListBoxKeepsItsLinesInTheSkinnedState) {
   for (int i = 0; i < 30; ++i) SendMessage(skinned, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("一行"));
   RECT onScreen{};
   GetWindowRect(skinned, &onScreen);
-  const POINT arrow{onScreen.right - 8, onScreen.bottom - 8};
-  pf::injectMouse(WM_MOUSEMOVE, arrow);
-  pf::injectMouse(WM_LBUTTONDOWN, arrow, MK_LBUTTON);
-  pf::injectMouse(WM_LBUTTONUP, arrow);
-  pf::pumpUntilIdle();
+  clickAt(POINT{onScreen.right - 8, onScreen.bottom - 8});
   EXPECT_EQ(SendMessage(skinned, LB_GETTOPINDEX, 0, 0), 1);
   EXPECT_EQ(GetScrollPos(skinned, SB_VERT), 1);
 }
@@ -561,6 +554,26 @@ TEST_F(SkinnedControlTest, ARichEditKeepsItsScrollStateInTheSkinnedState) {
   EXPECT_FALSE(GetWindowLong(rich, GWL_STYLE) & WS_VSCROLL);
   EXPECT_TRUE(ShowScrollBar(rich, SB_VERT, TRUE));
   EXPECT_TRUE(GetWindowLong(rich, GWL_STYLE) & WS_VSCROLL);
+}
+
+TEST_F(SkinnedControlTest, ARichEditScrollsByItsSkinnedThumb) {
+  std::string text;
+  for (int i = 0; i < 60; ++i) text += "第" + std::to_string(i) + "行\r\n";
+  HWND rich = child("RichEdit20A", ES_MULTILINE);
+  ASSERT_TRUE(SkinSB_Init(rich, CSkinScrollBar::m_SkinAttribute.m_SkinImage));
+  SetWindowText(rich, text.c_str());
+  pf::pumpUntilIdle();
+  const SCROLLINFO before = read(rich, SB_VERT);
+  EXPECT_GT(before.nMax, static_cast<int>(before.nPage));
+  EXPECT_GT(before.nPage, 0u);
+  EXPECT_TRUE(GetWindowLong(rich, GWL_STYLE) & WS_VSCROLL);
+  RECT onScreen{};
+  GetWindowRect(rich, &onScreen);
+  const tagSkinSBLayout layout = skinsb::LayoutOf(*skinsb::StateOf(rich), SB_VERT);
+  const POINT thumb{onScreen.right - 8, (layout.nThumbStart + layout.nThumbEnd) / 2};
+  dragAt(thumb, POINT{thumb.x, thumb.y + 30});
+  EXPECT_GT(SendMessage(rich, EM_GETFIRSTVISIBLELINE, 0, 0), 0);
+  EXPECT_GT(GetScrollPos(rich, SB_VERT), 0);
 }
 
 TEST_F(SkinnedControlTest, WithoutTheRedirectionSkinnedWindowsReachTheStandardStateAgain) {
