@@ -237,7 +237,7 @@ int WINAPI SkinSB_SetScrollPos(HWND hWnd, int nBar, int nPos, BOOL bRedraw) {
   SCROLLINFO& si = InfoOf(*state, nBar);
   const int previous = si.nPos;
   si.nPos = nPos;  // as given: drawing keeps the thumb inside the track
-  if (bRedraw) DrawTrackAndThumb(*state, nBar);
+  if (bRedraw) DrawBar(*state, nBar);
   return previous;
 }
 
