@@ -396,6 +396,11 @@ TEST_F(SkinScrollTest, HoverShowsOnArrowsAndThumbAndLeavesWithTheMouse) {
   SetScrollInfo(hwnd, SB_HORZ, &si, TRUE);
   input(WM_MOUSEMOVE, 4, 240);
   EXPECT_EQ(skinsb::StateOf(hwnd)->nHotPart, 0);
+  // Nor a press.
+  press(4, 240);
+  input(WM_LBUTTONUP, 4, 240);
+  EXPECT_TRUE(g_requests.empty());
+  EXPECT_EQ(GetCapture(), nullptr);
 }
 
 TEST_F(SkinScrollTest, DetachingHandsTheStateBackToTheSystemBars) {
