@@ -232,6 +232,8 @@ TEST_F(SkinListTest, RowsAndHeaderAreDrawnInTheSkinsColours) {
   EXPECT_EQ(headerPixel(item1.right - 1, 2), CSkinListCtrl::m_SkinAttribute.m_SkinImageR.GetPixel(0, 2 * 20 / height));
   EXPECT_EQ(headerPixel(item1.left + 4, 0), middleTop);
   EXPECT_EQ(middleTop, bitmapPixel(IDB_HEADER_M, 3, 0));
+  const int pastColumns = kWidths[0] + kWidths[1] + kWidths[2] + kWidths[3] + 10;  // no item there
+  EXPECT_EQ(headerPixel(pastColumns, 0), middleTop);
 
   // Another skin colour recolours the header pieces and the header is drawn again.
   skin(120);
