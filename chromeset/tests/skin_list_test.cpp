@@ -95,8 +95,17 @@ TEST_F(SkinListTest, CreationSkinsTheListItsHeaderAndItsScrollBar) {
     return lf.lfHeight;
   };
   EXPECT_EQ(headerFont(), -MulDiv(13, 96, 72));
+  auto headerHeight = [&] {
+    CRect rc;
+    list.m_SkinHeaderCtrl.GetWindowRect(&rc);
+    return rc.Height();
+  };
+  list.InsertColumn(0, "名字", LVCFMT_LEFT, 80);  // the list lays its header out again
+  const int height13 = headerHeight();
   list.m_SkinHeaderCtrl.SetItemHeight(180);
   EXPECT_EQ(headerFont(), -MulDiv(18, 96, 72));
+  list.InsertColumn(1, "分数", LVCFMT_LEFT, 60);
+  EXPECT_GT(headerHeight(), height13);  // the header's height follows its font
 
   // An existing list view subclassed by the class is skinned the same way.
   HWND raw = CreateWindowEx(0, WC_LISTVIEW, "", WS_CHILD | WS_VISIBLE | LVS_REPORT, 0, 0, 100, 100, host.GetSafeHwnd(),
