@@ -31,9 +31,10 @@ echo
 echo "== The skinned dialog"
 echo "The skinned controls dialog: frame, logo, outlined title, title buttons, a layered companion,"
 echo "a skinned button and framed panel, skinned edits, combo boxes, a hyperlink, a tab control and"
-echo "a splitter, a skin menu on the right button. Live with a display (drag, hover, maximise, close,"
-echo "drop, drag the splitter; S or the menu changes the skin colour), else screenshots at"
-echo "the default skin colour and at a green one."
+echo "a splitter, a player list with its skinned header and scroll bars (a column click sorts), a"
+echo "skin menu on the right button. Live with a display (drag, hover, maximise, close, drop, drag"
+echo "the splitter, scroll; S or the menu changes the skin colour), else screenshots at the default"
+echo "skin colour and at a green one."
 ./skindemo "$(pwd)"
 echo
 
