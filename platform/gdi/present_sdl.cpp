@@ -36,11 +36,6 @@ Presenter& presenter() {
   return p;
 }
 
-bool displayPresent() {
-  const char* display = std::getenv("DISPLAY");
-  return display && *display;
-}
-
 HWND windowOfSdl(Uint32 sdlWindowId) {
   SDL_Window* window = SDL_GetWindowFromID(sdlWindowId);
   for (const auto& [hwnd, shown] : presenter().shown)
@@ -288,6 +283,11 @@ bool openDisplay() {
 }
 
 }  // namespace
+
+bool displayPresent() {
+  const char* display = std::getenv("DISPLAY");
+  return display && *display;
+}
 
 void presentWindow(HWND hwnd) {
   HWND top = GetAncestor(hwnd, GA_ROOT);
