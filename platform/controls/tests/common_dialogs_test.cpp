@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "dialog_steps.h"
 #include "pf/controls.h"
 #include "pf/gdi.h"
 #include "pf/path.h"
@@ -87,30 +88,10 @@ void type(HWND dialog, const char* name) {
   press(VK_RETURN);
 }
 
-// Runs the steps from inside the dialog's modal loop, one a timer tick, each once the dialog
-// titled `g_title` is up.
-std::vector<std::function<void(HWND)>> g_steps;
-std::string g_title;
-void CALLBACK runStep(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND dialog = FindWindow("#32770", g_title.c_str());
-  if (!dialog || !IsWindowVisible(dialog)) return;
-  if (g_steps.empty()) {
-    KillTimer(nullptr, timer);
-    return;
-  }
-  auto step = g_steps.front();
-  g_steps.erase(g_steps.begin());
-  step(dialog);
-}
-
-template <class Run>
-auto driven(const std::string& title, std::vector<std::function<void(HWND)>> steps, Run run) {
-  g_title = title;
-  g_steps = std::move(steps);
-  const UINT_PTR timer = SetTimer(nullptr, 0, 1, runStep);
-  const auto result = run();
-  KillTimer(nullptr, timer);
-  EXPECT_TRUE(g_steps.empty()) << "the dialog ended before every step ran";
+template <class Show>
+auto driven(const std::string& title, std::vector<tq::DialogStep> steps, Show show) {
+  const auto result = tq::withDialogSteps(title, std::move(steps), show);
+  EXPECT_TRUE(tq::dialogSteps().empty()) << "the dialog ended before every step ran";
   return result;
 }
 

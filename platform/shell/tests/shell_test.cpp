@@ -156,12 +156,17 @@ LRESULT CALLBACK trayOwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-TEST(TrayTest, TheRegistrySeesAddModifyDeleteAndClicksReachTheOwner) {
+// A hidden window whose user data holds the last callback it was posted: ID and message.
+HWND trayOwner() {
   WNDCLASS wc{};
   wc.lpfnWndProc = trayOwnerProc;
   wc.lpszClassName = "TqTrayOwner";
   RegisterClass(&wc);
-  HWND owner = CreateWindowEx(0, "TqTrayOwner", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  return CreateWindowEx(0, "TqTrayOwner", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
+TEST(TrayTest, TheRegistrySeesAddModifyDeleteAndClicksReachTheOwner) {
+  HWND owner = trayOwner();
   NOTIFYICONDATA data{};
   data.cbSize = NOTIFYICONDATA_V1_SIZE;
   data.hWnd = owner;
@@ -210,11 +215,7 @@ HICON solidIcon(int size, COLORREF colour) {
 }
 
 TEST(TrayTest, TheLayersStatusAreaShowsTheIconsAndPassesTheMouseOn) {
-  WNDCLASS wc{};
-  wc.lpfnWndProc = trayOwnerProc;
-  wc.lpszClassName = "TqTrayOwner";
-  RegisterClass(&wc);
-  HWND owner = CreateWindowEx(0, "TqTrayOwner", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  HWND owner = trayOwner();
   EXPECT_EQ(pf::trayAreaWindow(), nullptr);
   NOTIFYICONDATA data{};
   data.cbSize = NOTIFYICONDATA_V1_SIZE;
