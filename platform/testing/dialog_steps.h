@@ -23,8 +23,19 @@ inline std::string& dialogStepsTitle() {
   return title;
 }
 
+// This process's dialog with the title: tests running at once each have their own.
+inline HWND ownDialogTitled(const std::string& title) {
+  for (HWND dialog = FindWindowEx(nullptr, nullptr, "#32770", title.c_str()); dialog;
+       dialog = FindWindowEx(nullptr, dialog, "#32770", title.c_str())) {
+    DWORD process = 0;
+    GetWindowThreadProcessId(dialog, &process);
+    if (process == GetCurrentProcessId()) return dialog;
+  }
+  return nullptr;
+}
+
 inline void CALLBACK runDialogStep(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND dialog = FindWindow("#32770", dialogStepsTitle().c_str());
+  HWND dialog = ownDialogTitled(dialogStepsTitle());
   if (!dialog || !IsWindowVisible(dialog)) return;
   if (dialogSteps().empty()) {
     KillTimer(nullptr, timer);

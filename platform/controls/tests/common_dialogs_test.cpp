@@ -88,6 +88,15 @@ void type(HWND dialog, const char* name) {
   press(VK_RETURN);
 }
 
+// A step that waits while the dialog is disabled: a message box it shows runs a loop of its
+// own, in which the steps' timer keeps ticking.
+tq::DialogStep afterBox(tq::DialogStep step) {
+  return [step](HWND dialog) {
+    if (IsWindowEnabled(dialog)) step(dialog);
+    else tq::dialogSteps().insert(tq::dialogSteps().begin(), afterBox(step));
+  };
+}
+
 template <class Show>
 auto driven(const std::string& title, std::vector<tq::DialogStep> steps, Show show) {
   const auto result = tq::withDialogSteps(title, std::move(steps), show);
@@ -148,10 +157,10 @@ TEST_F(LayerFileDialog, OpensFoldersFiltersByTypeRefusesAMissingFileAndAnswersTh
          inside = entries(d);
          type(d, "nothing");  // no such file: said, and the dialog stays
        },
-       [&](HWND d) {
+       afterBox([&](HWND d) {
          EXPECT_NE(pf::lastMessageBox().text.find("找不到文件"), std::string::npos);
          click(GetDlgItem(d, kReadOnlyBox));
-       },
+       }),
        [&](HWND d) { type(d, "inner"); }},
       [&] { return GetOpenFileNameA(&ofn); });
   ASSERT_TRUE(picked);
