@@ -26,8 +26,8 @@ echo
 echo "== The common controls, common dialogs and the tray"
 echo "A tab control, a tree, a list view in report view and its popup menu (right click), buttons"
 echo "that open the file and colour dialogs, and a tray icon (its right button opens the menu):"
-echo "a live window with a display, else PNG screenshots of the window, the menu, the dialogs and"
-echo "the tray."
+echo "a live window with a display, else PNG screenshots of the window, the menu, the dialogs, a"
+echo "message box and the tray."
 ./commondemo "$(pwd)"
 echo
 

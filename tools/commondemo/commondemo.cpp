@@ -1,8 +1,8 @@
 // Shows the common controls in a window: a list view, a tree and a tab control, with a popup
 // menu on a right click; buttons that open the layer's own file and colour dialogs; and an
 // icon in the tray whose right button opens the menu too. On a display until the window is
-// closed; without one it saves the window, the opened menu, both dialogs and the tray as PNG
-// screenshots in the folder it is given and prints their paths.
+// closed; without one it saves the window, the opened menu, both dialogs, the layer's message
+// box and the tray as PNG screenshots in the folder it is given and prints their paths.
 #include <windows.h>
 
 #include <cstdio>
@@ -138,7 +138,7 @@ void addTrayIcon(HWND frame) {
   Shell_NotifyIcon(NIM_ADD, &data);
 }
 
-// Shows the layer's own dialog for a request, saves it once it is up, and cancels it.
+// Shows the layer's own dialog for a request, saves it once it is up, and ends it.
 std::string g_dialogShot;
 bool g_dialogSaved = false;
 void CALLBACK saveDialog(HWND, UINT, UINT_PTR timer, DWORD) {
@@ -147,7 +147,7 @@ void CALLBACK saveDialog(HWND, UINT, UINT_PTR timer, DWORD) {
   if (!dialog || !GetClassNameA(dialog, cls, sizeof(cls)) || std::string(cls) != "#32770") return;
   KillTimer(nullptr, timer);
   g_dialogSaved = demo::saveScreenshot("commondemo", dialog, g_dialogShot, "the layer's own dialog");
-  PostMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+  EndDialog(dialog, IDCANCEL);
 }
 
 bool saveDialogOf(const std::string& path, const std::function<void()>& open) {
@@ -174,6 +174,8 @@ int main(int argc, char** argv) {
   pf::setColorDialogHandler(pf::layerColorDialog);
   ok = saveDialogOf(folder + "commonopen.png", [&] { openFile(frame); }) && ok;
   ok = saveDialogOf(folder + "commoncolour.png", [&] { chooseColour(frame); }) && ok;
+  const pf::MessageBoxRecord question{frame, "new.RTF 已存在。\n要替换它吗?", "另存为", MB_YESNO | MB_ICONWARNING};
+  ok = saveDialogOf(folder + "commonbox.png", [&] { pf::layerMessageBox(question); }) && ok;
   pf::setPopupMenuHandler([&](HWND menuWindow, HMENU) {
     pf::injectKey(VK_DOWN, true);  // highlight the first item before the picture
     pf::pumpUntilIdle();

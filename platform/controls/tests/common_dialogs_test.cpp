@@ -1,11 +1,12 @@
-// The layer's own file and colour dialogs, driven as a person would: the folder's entries of
-// the chosen type, folders opened by a double click, a missing file refused, the question
-// before replacing a file, the read-only box; colours picked by a click and typed, shown in
-// the preview.
+// The layer's own file and colour dialogs and message box, driven as a person would: the
+// folder's entries of the chosen type, folders opened by a double click, a missing file refused,
+// the question before replacing a file, the read-only box; colours picked by a click and typed,
+// shown in the preview; a box's buttons, its default one and Escape.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -278,6 +279,51 @@ TEST_F(LayerColorDialog, FullOpenShowsTheStartingChannelsAndPreventFullOpenKeeps
                        }},
                       [&] { return ChooseColorA(&cc); }));
   EXPECT_FALSE(canOpen);
+}
+
+class LayerMessageBox : public ::testing::Test {};
+
+TEST_F(LayerMessageBox, TheKindsButtonsTheDefaultOneAndEscapeAsWindowsHasThem) {
+  struct Case {
+    UINT type;
+    std::vector<int> buttons;  // present, in order
+    int focused;
+    int afterEscape;  // 0: Escape leaves the box up
+    int answer;       // what Enter on the focused button gives
+  } cases[] = {
+      {MB_OK, {IDOK}, IDOK, IDOK, IDOK},
+      {MB_OKCANCEL, {IDOK, IDCANCEL}, IDOK, IDCANCEL, IDOK},
+      {MB_YESNO | MB_DEFBUTTON2, {IDYES, IDNO}, IDNO, 0, IDNO},
+      {MB_YESNOCANCEL | MB_DEFBUTTON3, {IDYES, IDNO, IDCANCEL}, IDCANCEL, IDCANCEL, IDCANCEL},
+      {MB_ABORTRETRYIGNORE | MB_DEFBUTTON2, {IDABORT, IDRETRY, IDIGNORE}, IDRETRY, 0, IDRETRY},
+  };
+  for (const Case& c : cases) {
+    const pf::MessageBoxRecord box{nullptr, "new.RTF 已存在。\n要替换它吗?", "另存为", c.type};
+    std::vector<int> present;
+    int focused = 0;
+    std::string text;
+    const int answer = tq::withDialogSteps("另存为",
+                              {[&](HWND d) {
+                                 for (int id : {IDOK, IDCANCEL, IDABORT, IDRETRY, IDIGNORE, IDYES, IDNO})
+                                   if (GetDlgItem(d, id)) present.push_back(id);
+                                 focused = GetDlgCtrlID(GetFocus());
+                                 char shown[128] = {};
+                                 GetWindowTextA(FindWindowEx(d, nullptr, "Static", nullptr), shown, sizeof(shown));
+                                 text = shown;
+                                 press(VK_ESCAPE);
+                               },
+                               [&](HWND) { press(VK_RETURN); }},
+                              [&] { return pf::layerMessageBox(box); });
+    std::sort(present.begin(), present.end());
+    std::vector<int> expected = c.buttons;
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(present, expected) << c.type;
+    EXPECT_EQ(focused, c.focused) << c.type;
+    EXPECT_EQ(text, box.text);
+    EXPECT_EQ(answer, c.afterEscape ? c.afterEscape : c.answer) << c.type;
+    EXPECT_EQ(tq::dialogSteps().size(), c.afterEscape ? 1u : 0u);  // Escape ended it before Enter
+    tq::dialogSteps().clear();
+  }
 }
 
 }  // namespace

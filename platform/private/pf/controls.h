@@ -66,4 +66,9 @@ struct ColorDialogRequest {
 void setColorDialogHandler(std::function<bool(const ColorDialogRequest&, COLORREF&)> handler);
 bool layerColorDialog(const ColorDialogRequest& request, COLORREF& chosen);
 
+// The layer's own message box (MessageBox shows it on a display when nobody else answers): the
+// button pressed.
+struct MessageBoxRecord;
+int layerMessageBox(const MessageBoxRecord& box);
+
 }  // namespace pf
