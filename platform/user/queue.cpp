@@ -1,5 +1,6 @@
 // Thread message queues in Windows' order: sent messages, posted messages, quit, paint,
-// timers. All queue state is guarded by pf::waitMutex() so the shared wait can test it.
+// timers. All queue state is guarded by pf::waitMutex() so the thread's waits can test it; a
+// change wakes only the queue's thread.
 #include "internal.h"
 #include "pf/user.h"
 
@@ -54,6 +55,7 @@ void endThreadQueue(ThreadQueue& q) {
   }
   removeWindowsOfThread(q.tid);
   forgetHooksOfThread(q.tid);
+  forgetSocketsOfThread(q.tid);
 }
 
 bool matchesFilter(HWND hwnd, UINT msg, HWND filter, UINT min, UINT max) {
@@ -174,6 +176,7 @@ bool waitForInput(ThreadQueue& q, DWORD timeoutMs) {
 
 bool peekOrGet(MSG* msg, HWND filter, UINT min, UINT max, bool remove, bool wait) {
   auto q = currentQueue();
+  pf::serveWaitSource();  // what the thread's sockets have to report comes in order with the rest
   for (;;) {
     handleAllSent(*q);
     if (takeQueued(*q, msg, filter, min, max, remove)) {
@@ -246,7 +249,7 @@ bool postLocalTo(DWORD tid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, D
     p.senderPid = senderPid;
     (input ? it->second->input : it->second->posted).push_back(p);
   }
-  notifyWaiters();
+  pf::notifyThread(tid);
   return true;
 }
 
@@ -260,7 +263,6 @@ bool postLocal(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD senderPi
 }
 
 bool queueSent(DWORD tid, std::shared_ptr<SentMessage> sent) {
-  int answerWakeFd = -1;
   {
     std::lock_guard<std::mutex> lock(waitMutex());
     auto it = queues().find(tid);
@@ -273,15 +275,8 @@ bool queueSent(DWORD tid, std::shared_ptr<SentMessage> sent) {
       return false;
     }
     it->second->sent.push_back(std::move(sent));
-    answerWakeFd = it->second->answerWakeFd;
   }
-  if (answerWakeFd >= 0) {
-    // The thread waits for another process's answer: only it needs to hear of this.
-    uint64_t one = 1;
-    (void)!::write(answerWakeFd, &one, sizeof(one));
-    return true;
-  }
-  notifyWaiters();
+  pf::notifyThread(tid);
   return true;
 }
 
@@ -293,7 +288,10 @@ void completeReply(const std::shared_ptr<Reply>& reply, LRESULT result, DWORD er
     reply->error = error;
     reply->done = true;
   }
-  notifyWaiters();
+  if (reply->waiter)
+    pf::notifyThread(reply->waiter);
+  else
+    notifyWaiters();
 }
 
 namespace {
@@ -384,7 +382,7 @@ void changePendingPaint(HWND hwnd, DWORD tid, const std::function<void(pf::Pendi
     if (p.region.empty()) p.erase = false;
     if (p.region.empty() && !p.frame && !p.internal) updates.erase(u);
   }
-  notifyWaiters();
+  pf::notifyThread(tid);
 }
 
 std::optional<pf::PendingPaint> pendingPaintOf(HWND hwnd, DWORD tid) {
@@ -448,7 +446,7 @@ void WINAPI PostQuitMessage(int nExitCode) {
     q->quit = true;
     q->quitCode = nExitCode;
   }
-  notifyWaiters();
+  pf::notifyThread(q->tid);
 }
 
 BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
@@ -613,7 +611,7 @@ UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC l
     else
       q->timers.push_back(timer);
   }
-  notifyWaiters();
+  pf::notifyThread(tid);
   return hWnd ? (id ? id : 1) : id;
 }
 
