@@ -77,6 +77,7 @@ struct Waiter {
   int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
   bool waiting = false;  // in poll, after its last look at the state
   bool woken = false;    // wakeFd holds a wake-up not yet read
+  uint64_t wakeUps = 0;
   const std::vector<std::shared_ptr<Waitable>>* objects = nullptr;  // while waiting
   std::shared_ptr<WaitSource> source;
   ~Waiter() { ::close(wakeFd); }
@@ -125,6 +126,7 @@ Waiter& currentWaiter() {
 void wake(Waiter& w) {
   if (!w.waiting || w.woken) return;
   w.woken = true;
+  ++w.wakeUps;
   uint64_t one = 1;
   (void)!::write(w.wakeFd, &one, sizeof(one));
 }
@@ -151,6 +153,12 @@ void notifyThread(DWORD threadId) {
   std::lock_guard<std::mutex> lock(waitMutex());
   auto it = waiters().find(threadId);
   if (it != waiters().end()) wake(*it->second);
+}
+
+uint64_t wakeUpsOfThread(DWORD threadId) {
+  std::lock_guard<std::mutex> lock(waitMutex());
+  auto it = waiters().find(threadId);
+  return it == waiters().end() ? 0 : it->second->wakeUps;
 }
 
 void attachWaitSource(DWORD threadId, std::shared_ptr<WaitSource> source) {

@@ -65,6 +65,8 @@ std::mutex& waitMutex();
 void notifyWaiters();                         // every waiting thread (the clock moved, a thread ended)
 void notifyWaiters(const Waitable& changed);  // the threads waiting on that object
 void notifyThread(DWORD threadId);            // a change only that thread's waits test (its queue)
+// For tests: how many times the thread was woken from its waits so far.
+uint64_t wakeUpsOfThread(DWORD threadId);
 
 // Something besides objects that can end a wait (a thread's message queue, due timers).
 // Both calls run with waitMutex() held and must not take it again.
