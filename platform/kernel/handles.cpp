@@ -3,10 +3,12 @@
 #include "win/errors.h"
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <unordered_map>
 
 #include <poll.h>
+#include <pthread.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
@@ -96,13 +98,22 @@ std::shared_ptr<Waiter>& waiterOfLocked(DWORD tid) {
   return w;
 }
 
-// The calling thread's waiter, given up when the thread ends; a forked child starts afresh.
+// Counts the forks this process came through, so that a forked child's thread starts afresh
+// rather than share its parent's descriptors.
+std::atomic<unsigned> g_forks{0};
+unsigned forksSoFar() {
+  static const bool watched = pthread_atfork(nullptr, nullptr, [] { ++g_forks; }) == 0;
+  (void)watched;
+  return g_forks.load(std::memory_order_relaxed);
+}
+
+// The calling thread's waiter, given up when the thread ends.
 struct WaiterHolder {
   std::shared_ptr<Waiter> waiter;
-  pid_t pid = 0;
+  unsigned forks = 0;
   DWORD tid = 0;
   ~WaiterHolder() {
-    if (!waiter || pid != getpid()) return;
+    if (!waiter || forks != forksSoFar()) return;
     std::lock_guard<std::mutex> lock(waitMutex());
     auto it = waiters().find(tid);
     if (it != waiters().end() && it->second == waiter) waiters().erase(it);
@@ -111,8 +122,8 @@ struct WaiterHolder {
 thread_local WaiterHolder t_waiter;
 
 Waiter& currentWaiter() {
-  if (!t_waiter.waiter || t_waiter.pid != getpid()) {
-    t_waiter.pid = getpid();
+  if (!t_waiter.waiter || t_waiter.forks != forksSoFar()) {
+    t_waiter.forks = forksSoFar();
     t_waiter.tid = static_cast<DWORD>(gettid());
     std::lock_guard<std::mutex> lock(waitMutex());
     auto& w = waiters()[t_waiter.tid];

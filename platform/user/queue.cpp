@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 
 #include <unistd.h>
@@ -174,14 +175,29 @@ bool waitForInput(ThreadQueue& q, DWORD timeoutMs) {
   return pf::waitForObjects({}, false, timeoutMs, &hook) != WAIT_TIMEOUT;
 }
 
+// The thread's sockets are looked at before the queue is found empty, and at least every
+// millisecond while it is not, so that their notifications keep their place among the rest.
+thread_local std::chrono::steady_clock::time_point t_socketsServed;
+
+void serveSockets() {
+  t_socketsServed = std::chrono::steady_clock::now();
+  pf::serveWaitSource();
+}
+
 bool peekOrGet(MSG* msg, HWND filter, UINT min, UINT max, bool remove, bool wait) {
   auto q = currentQueue();
-  pf::serveWaitSource();  // what the thread's sockets have to report comes in order with the rest
+  if (std::chrono::steady_clock::now() - t_socketsServed >= std::chrono::milliseconds(1)) serveSockets();
+  bool served = false;
   for (;;) {
     handleAllSent(*q);
     if (takeQueued(*q, msg, filter, min, max, remove)) {
       t_lastMessage = *msg;
       return true;
+    }
+    if (!served) {
+      serveSockets();
+      served = true;
+      continue;
     }
     if (!wait) return false;
     waitForInput(*q, INFINITE);
@@ -502,6 +518,7 @@ BOOL WINAPI WaitMessage() {
 
 DWORD WINAPI GetQueueStatus(UINT flags) {
   auto q = currentQueue();
+  serveSockets();
   std::lock_guard<std::mutex> lock(waitMutex());
   DWORD status = 0;
   if (!q->sent.empty()) status |= QS_SENDMESSAGE;
