@@ -73,12 +73,15 @@ std::mutex& waitMutex() {
 
 namespace {
 
-// A thread's side of the waits: each thread sleeps on its own descriptor, so a change wakes
-// only the threads whose waits test it. Everything but wakeFd is guarded by waitMutex().
+// A thread's side of the waits: each thread sleeps on its own condition variable, or on its own
+// descriptor in poll when the wait also watches descriptors, so a change wakes only the threads
+// whose waits test it. Everything but wakeFd is guarded by waitMutex().
 struct Waiter {
   int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-  bool waiting = false;  // in poll, after its last look at the state
-  bool woken = false;    // wakeFd holds a wake-up not yet read
+  std::condition_variable wakeCondition;
+  bool waiting = false;  // asleep after its last look at the state
+  bool polling = false;  // asleep in poll rather than on wakeCondition
+  bool woken = false;    // woken and not yet awake
   uint64_t wakeUps = 0;
   const std::vector<std::shared_ptr<Waitable>>* objects = nullptr;  // while waiting
   std::shared_ptr<WaitSource> source;
@@ -133,13 +136,29 @@ Waiter& currentWaiter() {
   return *t_waiter.waiter;
 }
 
-// Caller holds waitMutex().
-void wake(Waiter& w) {
-  if (!w.waiting || w.woken) return;
-  w.woken = true;
-  ++w.wakeUps;
+// Caller holds waitMutex(). A waiter on its condition variable is notified once the lock is
+// given up (so that it does not wake only to wait for the lock): it goes into `later`.
+void wake(const std::shared_ptr<Waiter>& w, std::vector<std::shared_ptr<Waiter>>& later) {
+  if (!w->waiting || w->woken) return;
+  w->woken = true;
+  ++w->wakeUps;
+  if (!w->polling) {
+    later.push_back(w);
+    return;
+  }
   uint64_t one = 1;
-  (void)!::write(w.wakeFd, &one, sizeof(one));
+  (void)!::write(w->wakeFd, &one, sizeof(one));
+}
+
+// Wakes the waiters the choice picks among those asleep.
+template <class Choose>
+void wakeWaiters(Choose choose) {
+  std::vector<std::shared_ptr<Waiter>> later;
+  {
+    std::lock_guard<std::mutex> lock(waitMutex());
+    choose(later);
+  }
+  for (auto& w : later) w->wakeCondition.notify_one();
 }
 
 bool waitsOn(const Waiter& w, const Waitable& object) {
@@ -150,20 +169,23 @@ bool waitsOn(const Waiter& w, const Waitable& object) {
 }  // namespace
 
 void notifyWaiters() {
-  std::lock_guard<std::mutex> lock(waitMutex());
-  for (auto& [tid, w] : waiters()) wake(*w);
+  wakeWaiters([](auto& later) {
+    for (auto& [tid, w] : waiters()) wake(w, later);
+  });
 }
 
 void notifyWaiters(const Waitable& changed) {
-  std::lock_guard<std::mutex> lock(waitMutex());
-  for (auto& [tid, w] : waiters())
-    if (waitsOn(*w, changed)) wake(*w);
+  wakeWaiters([&](auto& later) {
+    for (auto& [tid, w] : waiters())
+      if (waitsOn(*w, changed)) wake(w, later);
+  });
 }
 
 void notifyThread(DWORD threadId) {
-  std::lock_guard<std::mutex> lock(waitMutex());
-  auto it = waiters().find(threadId);
-  if (it != waiters().end()) wake(*it->second);
+  wakeWaiters([&](auto& later) {
+    auto it = waiters().find(threadId);
+    if (it != waiters().end()) wake(it->second, later);
+  });
 }
 
 uint64_t wakeUpsOfThread(DWORD threadId) {
@@ -173,11 +195,15 @@ uint64_t wakeUpsOfThread(DWORD threadId) {
 }
 
 void attachWaitSource(DWORD threadId, std::shared_ptr<WaitSource> source) {
-  std::lock_guard<std::mutex> lock(waitMutex());
-  if (!source && !waiters().count(threadId)) return;
-  Waiter& w = *waiterOfLocked(threadId);
-  w.source = std::move(source);
-  wake(w);
+  std::vector<std::shared_ptr<Waiter>> later;
+  {
+    std::lock_guard<std::mutex> lock(waitMutex());
+    if (!source && !waiters().count(threadId)) return;
+    auto& w = waiterOfLocked(threadId);
+    w->source = std::move(source);
+    wake(w, later);
+  }
+  for (auto& w : later) w->wakeCondition.notify_one();
 }
 
 void serveWaitSource() {
@@ -292,17 +318,24 @@ DWORD waitForObjects(const std::vector<HANDLE>& handles, bool waitAll, DWORD tim
     if (source) fds[1].fd = source->descriptor();
     if (hook) fds[2].fd = hook->descriptor;
     me.waiting = true;
+    me.polling = fds[1].fd >= 0 || fds[2].fd >= 0;
     me.objects = &objects;
-    lock.unlock();
-    ::poll(fds, 3, pollTimeout(until));
-    lock.lock();
+    if (me.polling) {
+      lock.unlock();
+      ::poll(fds, 3, pollTimeout(until));
+      lock.lock();
+    } else if (until == Clock::time_point::max()) {
+      me.wakeCondition.wait(lock, [&] { return me.woken; });
+    } else {
+      me.wakeCondition.wait_until(lock, until, [&] { return me.woken; });
+    }
     me.waiting = false;
     me.objects = nullptr;
-    if (me.woken) {
+    if (me.woken && me.polling) {
       uint64_t drained = 0;
       (void)!::read(me.wakeFd, &drained, sizeof(drained));
-      me.woken = false;
     }
+    me.woken = false;
     descriptorReady = fds[2].fd >= 0 && fds[2].revents != 0;
     source = me.source;
   }
