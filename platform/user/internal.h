@@ -252,9 +252,10 @@ void socketListening(int fd);
 void inheritWatch(int listener, int accepted);  // an accepted socket reports as its listener
 void unwatchSocket(int fd);
 void rearmSocket(int fd, long events);  // the caller accepted or hit a full send buffer
-// The caller read: with data still waiting the next FD_READ is posted at once, as Windows does;
-// otherwise the socket's entry is re-armed for more data or the close.
-void socketRead(int fd);
+// The caller read (`emptied` when a stream's read came short of what it asked for): with data
+// still waiting the next FD_READ is posted at once, as Windows does; otherwise the socket's entry
+// is re-armed for more data or the close.
+void socketRead(int fd, bool emptied);
 int wsaErrorFromErrno(int error);
 
 }  // namespace pf::user

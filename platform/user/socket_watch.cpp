@@ -45,6 +45,7 @@ struct Watch {
   bool writeArmed = false;
   bool acceptArmed = true;
   bool listening = false;
+  bool stream = false;  // a short read empties it (a datagram's does not)
   bool active = false;    // connected or listening: there is something to watch
   bool finished = false;  // closed or failed: nothing more to report
   bool inSet = false;     // has an entry in its thread's epoll set
@@ -250,6 +251,9 @@ void watchSocket(int fd, HWND hwnd, UINT msg, long events) {
   socklen_t len = sizeof(accepting);
   w.listening = getsockopt(fd, SOL_SOCKET, SO_ACCEPTCONN, &accepting, &len) == 0 && accepting;
   w.active = w.listening;
+  int type = 0;
+  len = sizeof(type);
+  w.stream = getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &len) == 0 && type == SOCK_STREAM;
   sockaddr_storage peer{};
   socklen_t peerLen = sizeof(peer);
   if (!w.connecting && ::getpeername(fd, reinterpret_cast<sockaddr*>(&peer), &peerLen) == 0) {
@@ -304,6 +308,7 @@ void inheritWatch(int listener, int accepted) {
     w.events = it->second.events;
     w.active = true;
     w.writeArmed = true;
+    w.stream = true;
     w.thread = it->second.thread;
     arm(accepted, s.watches[accepted] = w);
   }
@@ -331,7 +336,7 @@ void rearmSocket(int fd, long events) {
   }
 }
 
-void socketRead(int fd) {
+void socketRead(int fd, bool emptied) {
   Watches& s = watches();
   {
     std::lock_guard<std::mutex> lock(s.mutex);
@@ -340,7 +345,8 @@ void socketRead(int fd) {
     Watch& w = it->second;
     if (w.readArmed) return;  // its thread's set watches already
     char probe = 0;
-    if (w.active && !w.listening && (w.events & kFdRead) && ::recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
+    if (w.active && !w.listening && (w.events & kFdRead) && !(emptied && w.stream) &&
+        ::recv(fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT) > 0) {
       postSocketEvent(fd, w, kFdRead, 0);
       return;
     }

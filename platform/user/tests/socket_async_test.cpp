@@ -29,6 +29,7 @@ std::vector<Event> g_events;
 std::string g_read;
 int g_readSize = 4096;  // what the window reads at each FD_READ
 int g_readError = 0;    // the last failed read's error
+int g_readFlags = 0;    // what the window's reads pass to recv
 
 LRESULT CALLBACK SocketProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg != kSocketMessage) return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -36,7 +37,7 @@ LRESULT CALLBACK SocketProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   g_events.push_back({s, WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam)});
   if (WSAGETSELECTEVENT(lParam) == FD_READ) {
     char buffer[4096];
-    int n = recv(s, buffer, std::min<int>(g_readSize, sizeof(buffer)), 0);
+    int n = recv(s, buffer, std::min<int>(g_readSize, sizeof(buffer)), g_readFlags);
     if (n > 0) g_read.append(buffer, static_cast<size_t>(n));
     if (n < 0) g_readError = WSAGetLastError();
   }
@@ -58,6 +59,7 @@ class Sockets : public ::testing::Test {
     g_read.clear();
     g_readSize = 4096;
     g_readError = 0;
+    g_readFlags = 0;
     WSADATA data{};
     ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
     WNDCLASS wc{};
@@ -166,6 +168,30 @@ TEST_F(Sockets, ReadsThatLeaveDataBringTheNextReadNotification) {
   closesocket(peer);
   ASSERT_TRUE(pumpForEvents(8));
   EXPECT_EQ(g_events.back().event, FD_CLOSE);
+  closesocket(client);
+  closesocket(server);
+}
+
+// A peeking read that comes short of its buffer still leaves the data, so the next FD_READ
+// comes at once; the read that takes it brings no more.
+TEST_F(Sockets, APeekingShortReadBringsTheNextReadNotification) {
+  SOCKET server = INVALID_SOCKET, client = INVALID_SOCKET, peer = INVALID_SOCKET;
+  ASSERT_NO_FATAL_FAILURE(connectedPair(&server, &client, &peer));
+  g_readFlags = MSG_PEEK;
+  ASSERT_EQ(send(peer, "xy", 2, 0), 2);
+  ASSERT_TRUE(pumpForEvents(4));
+  g_readFlags = 0;
+  g_read.clear();
+  ASSERT_TRUE(pumpForEvents(5));
+  pf::pumpUntilIdle();
+  EXPECT_EQ(g_read, "xy");
+  const size_t events = g_events.size();
+  for (int i = 0; i < 3; ++i) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    pf::pumpUntilIdle();
+  }
+  EXPECT_EQ(g_events.size(), events);
+  closesocket(peer);
   closesocket(client);
   closesocket(server);
 }
