@@ -85,6 +85,7 @@ struct Waiter {
   uint64_t wakeUps = 0;
   const std::vector<std::shared_ptr<Waitable>>* objects = nullptr;  // while waiting
   std::shared_ptr<WaitSource> source;
+  std::atomic<bool> hasSource{false};  // source is set: read without the lock by serveWaitSource
   ~Waiter() { ::close(wakeFd); }
 };
 
@@ -136,18 +137,16 @@ Waiter& currentWaiter() {
   return *t_waiter.waiter;
 }
 
-// Caller holds waitMutex(). A waiter on its condition variable is notified once the lock is
-// given up (so that it does not wake only to wait for the lock): it goes into `later`.
-void wake(const std::shared_ptr<Waiter>& w, std::vector<std::shared_ptr<Waiter>>& later) {
-  if (!w->waiting || w->woken) return;
-  w->woken = true;
-  ++w->wakeUps;
-  if (!w->polling) {
-    later.push_back(w);
-    return;
-  }
+// Caller holds waitMutex(). True when the waiter sleeps on its condition variable, which is to
+// be notified once the lock is given up (so that it does not wake only to wait for the lock).
+bool wake(Waiter& w) {
+  if (!w.waiting || w.woken) return false;
+  w.woken = true;
+  ++w.wakeUps;
+  if (!w.polling) return true;
   uint64_t one = 1;
-  (void)!::write(w->wakeFd, &one, sizeof(one));
+  (void)!::write(w.wakeFd, &one, sizeof(one));
+  return false;
 }
 
 // Wakes the waiters the choice picks among those asleep.
@@ -170,22 +169,27 @@ bool waitsOn(const Waiter& w, const Waitable& object) {
 
 void notifyWaiters() {
   wakeWaiters([](auto& later) {
-    for (auto& [tid, w] : waiters()) wake(w, later);
+    for (auto& [tid, w] : waiters())
+      if (wake(*w)) later.push_back(w);
   });
 }
 
 void notifyWaiters(const Waitable& changed) {
   wakeWaiters([&](auto& later) {
     for (auto& [tid, w] : waiters())
-      if (waitsOn(*w, changed)) wake(w, later);
+      if (waitsOn(*w, changed) && wake(*w)) later.push_back(w);
   });
 }
 
 void notifyThread(DWORD threadId) {
-  wakeWaiters([&](auto& later) {
+  std::shared_ptr<Waiter> asleep;
+  {
+    std::lock_guard<std::mutex> lock(waitMutex());
     auto it = waiters().find(threadId);
-    if (it != waiters().end()) wake(it->second, later);
-  });
+    if (it == waiters().end() || !wake(*it->second)) return;
+    asleep = it->second;
+  }
+  asleep->wakeCondition.notify_one();
 }
 
 uint64_t wakeUpsOfThread(DWORD threadId) {
@@ -195,19 +199,22 @@ uint64_t wakeUpsOfThread(DWORD threadId) {
 }
 
 void attachWaitSource(DWORD threadId, std::shared_ptr<WaitSource> source) {
-  std::vector<std::shared_ptr<Waiter>> later;
+  std::shared_ptr<Waiter> asleep;
   {
     std::lock_guard<std::mutex> lock(waitMutex());
     if (!source && !waiters().count(threadId)) return;
     auto& w = waiterOfLocked(threadId);
+    w->hasSource = source != nullptr;
     w->source = std::move(source);
-    wake(w, later);
+    if (!wake(*w)) return;
+    asleep = w;
   }
-  for (auto& w : later) w->wakeCondition.notify_one();
+  asleep->wakeCondition.notify_one();
 }
 
 void serveWaitSource() {
   Waiter& me = currentWaiter();
+  if (!me.hasSource.load(std::memory_order_acquire)) return;
   std::shared_ptr<WaitSource> source;
   {
     std::lock_guard<std::mutex> lock(waitMutex());
