@@ -3,8 +3,13 @@
 #include "win/errors.h"
 
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <unordered_map>
 
+#include <poll.h>
+#include <pthread.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace pf {
@@ -19,11 +24,6 @@ struct HandleTable {
 HandleTable& table() {
   static HandleTable* t = new HandleTable;  // outlives static destructors of other libraries
   return *t;
-}
-
-std::condition_variable& waitCondition() {
-  static std::condition_variable* c = new std::condition_variable;
-  return *c;
 }
 
 }  // namespace
@@ -71,9 +71,156 @@ std::mutex& waitMutex() {
   return *m;
 }
 
+namespace {
+
+// A thread's side of the waits: each thread sleeps on its own condition variable, or on its own
+// descriptor in poll when the wait also watches descriptors, so a change wakes only the threads
+// whose waits test it. Everything but wakeFd is guarded by waitMutex().
+struct Waiter {
+  int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+  std::condition_variable wakeCondition;
+  bool waiting = false;  // asleep after its last look at the state
+  bool polling = false;  // asleep in poll rather than on wakeCondition
+  bool woken = false;    // woken and not yet awake
+  uint64_t wakeUps = 0;
+  const std::vector<std::shared_ptr<Waitable>>* objects = nullptr;  // while waiting
+  std::shared_ptr<WaitSource> source;
+  std::atomic<bool> hasSource{false};  // source is set: read without the lock by serveWaitSource
+  ~Waiter() { ::close(wakeFd); }
+};
+
+// The threads' waiters by thread id. Never destroyed: threads wait until the process ends.
+std::unordered_map<DWORD, std::shared_ptr<Waiter>>& waiters() {
+  static auto* w = new std::unordered_map<DWORD, std::shared_ptr<Waiter>>;
+  return *w;
+}
+
+// Caller holds waitMutex(). A source may be attached before its thread first waits.
+std::shared_ptr<Waiter>& waiterOfLocked(DWORD tid) {
+  auto& w = waiters()[tid];
+  if (!w) w = std::make_shared<Waiter>();
+  return w;
+}
+
+// Counts the forks this process came through, so that a forked child's thread starts afresh
+// rather than share its parent's descriptors.
+std::atomic<unsigned> g_forks{0};
+unsigned forksSoFar() {
+  static const bool watched = pthread_atfork(nullptr, nullptr, [] { ++g_forks; }) == 0;
+  (void)watched;
+  return g_forks.load(std::memory_order_relaxed);
+}
+
+// The calling thread's waiter, given up when the thread ends.
+struct WaiterHolder {
+  std::shared_ptr<Waiter> waiter;
+  unsigned forks = 0;
+  DWORD tid = 0;
+  ~WaiterHolder() {
+    if (!waiter || forks != forksSoFar()) return;
+    std::lock_guard<std::mutex> lock(waitMutex());
+    auto it = waiters().find(tid);
+    if (it != waiters().end() && it->second == waiter) waiters().erase(it);
+  }
+};
+thread_local WaiterHolder t_waiter;
+
+Waiter& currentWaiter() {
+  if (!t_waiter.waiter || t_waiter.forks != forksSoFar()) {
+    t_waiter.forks = forksSoFar();
+    t_waiter.tid = static_cast<DWORD>(gettid());
+    std::lock_guard<std::mutex> lock(waitMutex());
+    auto& w = waiters()[t_waiter.tid];
+    if (!w || t_waiter.waiter) w = std::make_shared<Waiter>();  // after a fork, never the parent's
+    t_waiter.waiter = w;
+  }
+  return *t_waiter.waiter;
+}
+
+// Caller holds waitMutex(). True when the waiter sleeps on its condition variable, which is to
+// be notified once the lock is given up (so that it does not wake only to wait for the lock).
+bool wake(Waiter& w) {
+  if (!w.waiting || w.woken) return false;
+  w.woken = true;
+  ++w.wakeUps;
+  if (!w.polling) return true;
+  uint64_t one = 1;
+  (void)!::write(w.wakeFd, &one, sizeof(one));
+  return false;
+}
+
+// Wakes the waiters the choice picks among those asleep.
+template <class Choose>
+void wakeWaiters(Choose choose) {
+  std::vector<std::shared_ptr<Waiter>> later;
+  {
+    std::lock_guard<std::mutex> lock(waitMutex());
+    choose(later);
+  }
+  for (auto& w : later) w->wakeCondition.notify_one();
+}
+
+bool waitsOn(const Waiter& w, const Waitable& object) {
+  if (!w.objects) return false;
+  return std::any_of(w.objects->begin(), w.objects->end(), [&](const auto& o) { return o.get() == &object; });
+}
+
+}  // namespace
+
 void notifyWaiters() {
-  { std::lock_guard<std::mutex> lock(waitMutex()); }
-  waitCondition().notify_all();
+  wakeWaiters([](auto& later) {
+    for (auto& [tid, w] : waiters())
+      if (wake(*w)) later.push_back(w);
+  });
+}
+
+void notifyWaiters(const Waitable& changed) {
+  wakeWaiters([&](auto& later) {
+    for (auto& [tid, w] : waiters())
+      if (waitsOn(*w, changed) && wake(*w)) later.push_back(w);
+  });
+}
+
+void notifyThread(DWORD threadId) {
+  std::shared_ptr<Waiter> asleep;
+  {
+    std::lock_guard<std::mutex> lock(waitMutex());
+    auto it = waiters().find(threadId);
+    if (it == waiters().end() || !wake(*it->second)) return;
+    asleep = it->second;
+  }
+  asleep->wakeCondition.notify_one();
+}
+
+uint64_t wakeUpsOfThread(DWORD threadId) {
+  std::lock_guard<std::mutex> lock(waitMutex());
+  auto it = waiters().find(threadId);
+  return it == waiters().end() ? 0 : it->second->wakeUps;
+}
+
+void attachWaitSource(DWORD threadId, std::shared_ptr<WaitSource> source) {
+  std::shared_ptr<Waiter> asleep;
+  {
+    std::lock_guard<std::mutex> lock(waitMutex());
+    if (!source && !waiters().count(threadId)) return;
+    auto& w = waiterOfLocked(threadId);
+    w->hasSource = source != nullptr;
+    w->source = std::move(source);
+    if (!wake(*w)) return;
+    asleep = w;
+  }
+  asleep->wakeCondition.notify_one();
+}
+
+void serveWaitSource() {
+  Waiter& me = currentWaiter();
+  if (!me.hasSource.load(std::memory_order_acquire)) return;
+  std::shared_ptr<WaitSource> source;
+  {
+    std::lock_guard<std::mutex> lock(waitMutex());
+    source = me.source;
+  }
+  if (source) source->serve();
 }
 
 namespace {
@@ -107,6 +254,33 @@ class WaitScope {
   DWORD tid_;
 };
 
+// The result of the objects alone, or WAIT_TIMEOUT when none satisfies the wait yet.
+DWORD takeObjects(const std::vector<std::shared_ptr<Waitable>>& objects, bool waitAll, DWORD tid) {
+  if (waitAll && !objects.empty()) {
+    bool abandoned = false;
+    if (acquireAll(objects, tid, &abandoned)) return abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
+    return WAIT_TIMEOUT;
+  }
+  for (size_t i = 0; i < objects.size(); ++i) {
+    if (objects[i]->tryAcquire(tid))
+      return static_cast<DWORD>((objects[i]->wasAbandoned() ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i);
+  }
+  return WAIT_TIMEOUT;
+}
+
+using Clock = std::chrono::steady_clock;
+
+Clock::time_point after(uint64_t ms) {
+  return ms >= uint64_t{INT_MAX} ? Clock::time_point::max() : Clock::now() + std::chrono::milliseconds(ms);
+}
+
+// poll's time-out until the moment, rounded up so the moment has passed when it returns.
+int pollTimeout(Clock::time_point until) {
+  if (until == Clock::time_point::max()) return -1;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+  return static_cast<int>(std::clamp<decltype(left)>(left, 0, INT_MAX));
+}
+
 }  // namespace
 
 DWORD waitForObjects(const std::vector<HANDLE>& handles, bool waitAll, DWORD timeoutMs,
@@ -124,34 +298,53 @@ DWORD waitForObjects(const std::vector<HANDLE>& handles, bool waitAll, DWORD tim
     objects.push_back(std::move(object));
   }
   const DWORD tid = static_cast<DWORD>(gettid());
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+  const DWORD hookResult = WAIT_OBJECT_0 + static_cast<DWORD>(objects.size());
+  const auto deadline = timeoutMs == INFINITE ? Clock::time_point::max() : after(timeoutMs);
+  Waiter& me = currentWaiter();
   std::unique_lock<std::mutex> lock(waitMutex());
   WaitScope scope(objects, tid);
+  std::shared_ptr<WaitSource> source = me.source;
+  uint64_t sourceDue = UINT64_MAX;
+  bool descriptorReady = false;
   for (;;) {
-    if (waitAll && !objects.empty()) {
-      bool abandoned = false;
-      if (acquireAll(objects, tid, &abandoned)) return abandoned ? WAIT_ABANDONED_0 : WAIT_OBJECT_0;
-    } else {
-      for (size_t i = 0; i < objects.size(); ++i) {
-        if (objects[i]->tryAcquire(tid))
-          return static_cast<DWORD>((objects[i]->wasAbandoned() ? WAIT_ABANDONED_0 : WAIT_OBJECT_0) + i);
-      }
+    if (source) {
+      lock.unlock();
+      sourceDue = source->serve();
+      lock.lock();
     }
-    if (hook && hook->ready && hook->ready()) return WAIT_OBJECT_0 + static_cast<DWORD>(objects.size());
-    if (timeoutMs == 0) return WAIT_TIMEOUT;
+    if (DWORD taken = takeObjects(objects, waitAll, tid); taken != WAIT_TIMEOUT) return taken;
+    if (descriptorReady || (hook && hook->ready && hook->ready())) return hookResult;
+    if (timeoutMs == 0 || Clock::now() >= deadline) return WAIT_TIMEOUT;
 
-    auto until = timeoutMs == INFINITE ? std::chrono::steady_clock::time_point::max() : deadline;
-    if (timeoutMs != INFINITE && std::chrono::steady_clock::now() >= deadline) return WAIT_TIMEOUT;
-    if (poll) until = std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(5));
-    if (hook && hook->msUntilReady) {
-      uint64_t due = hook->msUntilReady();
-      if (due != UINT64_MAX)
-        until = std::min(until, std::chrono::steady_clock::now() + std::chrono::milliseconds(due));
+    auto until = deadline;
+    if (poll) until = std::min(until, after(5));
+    if (hook && hook->msUntilReady) until = std::min(until, after(hook->msUntilReady()));
+    until = std::min(until, after(sourceDue));
+    source = me.source;
+    pollfd fds[3] = {{me.wakeFd, POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
+    if (source) fds[1].fd = source->descriptor();
+    if (hook) fds[2].fd = hook->descriptor;
+    me.waiting = true;
+    me.polling = fds[1].fd >= 0 || fds[2].fd >= 0;
+    me.objects = &objects;
+    if (me.polling) {
+      lock.unlock();
+      ::poll(fds, 3, pollTimeout(until));
+      lock.lock();
+    } else if (until == Clock::time_point::max()) {
+      me.wakeCondition.wait(lock, [&] { return me.woken; });
+    } else {
+      me.wakeCondition.wait_until(lock, until, [&] { return me.woken; });
     }
-    if (until == std::chrono::steady_clock::time_point::max())
-      waitCondition().wait(lock);
-    else
-      waitCondition().wait_until(lock, until);
+    me.waiting = false;
+    me.objects = nullptr;
+    if (me.woken && me.polling) {
+      uint64_t drained = 0;
+      (void)!::read(me.wakeFd, &drained, sizeof(drained));
+    }
+    me.woken = false;
+    descriptorReady = fds[2].fd >= 0 && fds[2].revents != 0;
+    source = me.source;
   }
 }
 

@@ -194,15 +194,15 @@ std::shared_ptr<T> objectOf(HANDLE handle) {
   return object;
 }
 
-// Changes an object's state under the wait lock and wakes the waiters when it succeeded.
+// Changes an object's state under the wait lock and wakes its waiters when it succeeded.
 template <class Change>
-BOOL changeState(Change change) {
+BOOL changeState(const Waitable& object, Change change) {
   bool changed;
   {
     std::lock_guard<std::mutex> lock(waitMutex());
     changed = change();
   }
-  if (changed) notifyWaiters();
+  if (changed) notifyWaiters(object);
   return changed ? TRUE : FALSE;
 }
 
@@ -284,7 +284,7 @@ HANDLE WINAPI OpenEventA(DWORD, BOOL, LPCSTR lpName) {
 
 BOOL WINAPI SetEvent(HANDLE hEvent) {
   auto event = objectOf<Event>(hEvent);
-  return event && changeState([&] {
+  return event && changeState(*event, [&] {
     event->set();
     return true;
   });
@@ -292,7 +292,7 @@ BOOL WINAPI SetEvent(HANDLE hEvent) {
 
 BOOL WINAPI ResetEvent(HANDLE hEvent) {
   auto event = objectOf<Event>(hEvent);
-  return event && changeState([&] {
+  return event && changeState(*event, [&] {
     event->reset();
     return true;
   });
@@ -300,7 +300,7 @@ BOOL WINAPI ResetEvent(HANDLE hEvent) {
 
 BOOL WINAPI PulseEvent(HANDLE hEvent) {
   auto event = objectOf<Event>(hEvent);
-  return event && changeState([&] {
+  return event && changeState(*event, [&] {
     event->pulse();
     return true;
   });
@@ -341,7 +341,7 @@ HANDLE WINAPI OpenMutexA(DWORD, BOOL, LPCSTR lpName) {
 
 BOOL WINAPI ReleaseMutex(HANDLE hMutex) {
   auto mutex = objectOf<Mutex>(hMutex);
-  return mutex && changeState([&] { return mutex->release(currentThreadId()); });
+  return mutex && changeState(*mutex, [&] { return mutex->release(currentThreadId()); });
 }
 
 HANDLE WINAPI CreateSemaphoreA(LPSECURITY_ATTRIBUTES, LONG lInitialCount, LONG lMaximumCount, LPCSTR lpName) {
@@ -372,7 +372,7 @@ HANDLE WINAPI OpenSemaphoreA(DWORD, BOOL, LPCSTR lpName) {
 
 BOOL WINAPI ReleaseSemaphore(HANDLE hSemaphore, LONG lReleaseCount, LPLONG lpPreviousCount) {
   auto semaphore = objectOf<Semaphore>(hSemaphore);
-  return semaphore && changeState([&] { return semaphore->release(lReleaseCount, lpPreviousCount); });
+  return semaphore && changeState(*semaphore, [&] { return semaphore->release(lReleaseCount, lpPreviousCount); });
 }
 
 void WINAPI Sleep(DWORD dwMilliseconds) {

@@ -124,6 +124,7 @@ struct Reply {
   LRESULT result = 0;
   DWORD error = 0;
   std::vector<char> payload;  // text answered to WM_GETTEXT from another process
+  DWORD waiter = 0;           // the thread waiting for it, woken alone when it comes
 };
 
 struct Connection;
@@ -172,7 +173,6 @@ struct ThreadQueue {
   HWND active = nullptr;
   HWND capture = nullptr;
   UINT_PTR nextThreadTimer = 0;
-  int answerWakeFd = -1;  // while the thread waits on its own connection for an answer
   bool hasInput(uint64_t now, UINT mask) const;
   uint64_t msUntilTimer(uint64_t now) const;
 };
@@ -241,25 +241,21 @@ LRESULT callForRemoteSender(SentMessage& s, std::vector<char>& reply);
 void unpackReply(UINT msg, WPARAM wParam, LPARAM lParam, const std::vector<char>& data);
 void wakeIoThread();
 
-// Sockets watched for WSAAsyncSelect by the session's thread (socket_watch.cpp), whose
-// notifications are posted to the window and so come out of the same wait that serves its queue.
+// Sockets watched for WSAAsyncSelect (socket_watch.cpp): each is in an epoll set of the thread
+// of its window, which that thread's waits serve, so its notifications come out of the same
+// wait that serves its queue.
 constexpr uint64_t kConnectTimeoutMs = 21000;  // on the layer's clock, as Windows gives up
-// The watched sockets' epoll set, which the session's thread polls beside its connections.
-int watchedSocketsFd();
-// The time-out that poll needs: short while a connect is under way (its deadline is on the
-// layer's clock), else none (-1).
-int watchPollTimeout();
-// Posts what the set has ready, and fails connects past their deadline.
-void serveWatchedSockets();
+void forgetSocketsOfThread(DWORD tid);  // the thread ended
 void watchSocket(int fd, HWND hwnd, UINT msg, long events);
 void socketConnecting(int fd);  // a non-blocking connect is under way
 void socketListening(int fd);
 void inheritWatch(int listener, int accepted);  // an accepted socket reports as its listener
 void unwatchSocket(int fd);
 void rearmSocket(int fd, long events);  // the caller accepted or hit a full send buffer
-// The caller read: with data still waiting the next FD_READ is posted at once, as Windows does;
-// otherwise the socket's entry is re-armed for more data or the close.
-void socketRead(int fd);
+// The caller read (`emptied` when a stream's read came short of what it asked for): with data
+// still waiting the next FD_READ is posted at once, as Windows does; otherwise the socket's entry
+// is re-armed for more data or the close.
+void socketRead(int fd, bool emptied);
 int wsaErrorFromErrno(int error);
 
 }  // namespace pf::user

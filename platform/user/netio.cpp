@@ -199,7 +199,9 @@ int socketReceive(int fd, void* data, int length, int flags, void* from, int* fr
   } else {
     n = ::recv(fd, data, static_cast<size_t>(length), posixFlags(flags));
   }
-  pf::user::socketRead(fd);
+  // A stream's read that got less than it asked for emptied the socket.
+  const bool emptied = n >= 0 && n < length && !(posixFlags(flags) & (MSG_PEEK | MSG_OOB));
+  pf::user::socketRead(fd, emptied);
   return done(static_cast<int>(n));
 }
 

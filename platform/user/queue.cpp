@@ -1,10 +1,12 @@
 // Thread message queues in Windows' order: sent messages, posted messages, quit, paint,
-// timers. All queue state is guarded by pf::waitMutex() so the shared wait can test it.
+// timers. All queue state is guarded by pf::waitMutex() so the thread's waits can test it; a
+// change wakes only the queue's thread.
 #include "internal.h"
 #include "pf/user.h"
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <map>
 
 #include <unistd.h>
@@ -54,6 +56,7 @@ void endThreadQueue(ThreadQueue& q) {
   }
   removeWindowsOfThread(q.tid);
   forgetHooksOfThread(q.tid);
+  forgetSocketsOfThread(q.tid);
 }
 
 bool matchesFilter(HWND hwnd, UINT msg, HWND filter, UINT min, UINT max) {
@@ -172,13 +175,29 @@ bool waitForInput(ThreadQueue& q, DWORD timeoutMs) {
   return pf::waitForObjects({}, false, timeoutMs, &hook) != WAIT_TIMEOUT;
 }
 
+// The thread's sockets are looked at before the queue is found empty, and at least every
+// millisecond while it is not, so that their notifications keep their place among the rest.
+thread_local std::chrono::steady_clock::time_point t_socketsServed;
+
+void serveSockets() {
+  t_socketsServed = std::chrono::steady_clock::now();
+  pf::serveWaitSource();
+}
+
 bool peekOrGet(MSG* msg, HWND filter, UINT min, UINT max, bool remove, bool wait) {
   auto q = currentQueue();
+  if (std::chrono::steady_clock::now() - t_socketsServed >= std::chrono::milliseconds(1)) serveSockets();
+  bool served = false;
   for (;;) {
     handleAllSent(*q);
     if (takeQueued(*q, msg, filter, min, max, remove)) {
       t_lastMessage = *msg;
       return true;
+    }
+    if (!served) {
+      serveSockets();
+      served = true;
+      continue;
     }
     if (!wait) return false;
     waitForInput(*q, INFINITE);
@@ -246,7 +265,7 @@ bool postLocalTo(DWORD tid, HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, D
     p.senderPid = senderPid;
     (input ? it->second->input : it->second->posted).push_back(p);
   }
-  notifyWaiters();
+  pf::notifyThread(tid);
   return true;
 }
 
@@ -260,7 +279,6 @@ bool postLocal(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, DWORD senderPi
 }
 
 bool queueSent(DWORD tid, std::shared_ptr<SentMessage> sent) {
-  int answerWakeFd = -1;
   {
     std::lock_guard<std::mutex> lock(waitMutex());
     auto it = queues().find(tid);
@@ -273,15 +291,8 @@ bool queueSent(DWORD tid, std::shared_ptr<SentMessage> sent) {
       return false;
     }
     it->second->sent.push_back(std::move(sent));
-    answerWakeFd = it->second->answerWakeFd;
   }
-  if (answerWakeFd >= 0) {
-    // The thread waits for another process's answer: only it needs to hear of this.
-    uint64_t one = 1;
-    (void)!::write(answerWakeFd, &one, sizeof(one));
-    return true;
-  }
-  notifyWaiters();
+  pf::notifyThread(tid);
   return true;
 }
 
@@ -293,7 +304,10 @@ void completeReply(const std::shared_ptr<Reply>& reply, LRESULT result, DWORD er
     reply->error = error;
     reply->done = true;
   }
-  notifyWaiters();
+  if (reply->waiter)
+    pf::notifyThread(reply->waiter);
+  else
+    notifyWaiters();
 }
 
 namespace {
@@ -384,7 +398,7 @@ void changePendingPaint(HWND hwnd, DWORD tid, const std::function<void(pf::Pendi
     if (p.region.empty()) p.erase = false;
     if (p.region.empty() && !p.frame && !p.internal) updates.erase(u);
   }
-  notifyWaiters();
+  pf::notifyThread(tid);
 }
 
 std::optional<pf::PendingPaint> pendingPaintOf(HWND hwnd, DWORD tid) {
@@ -448,7 +462,7 @@ void WINAPI PostQuitMessage(int nExitCode) {
     q->quit = true;
     q->quitCode = nExitCode;
   }
-  notifyWaiters();
+  pf::notifyThread(q->tid);
 }
 
 BOOL WINAPI GetMessageA(LPMSG lpMsg, HWND hWnd, UINT wMsgFilterMin, UINT wMsgFilterMax) {
@@ -504,6 +518,7 @@ BOOL WINAPI WaitMessage() {
 
 DWORD WINAPI GetQueueStatus(UINT flags) {
   auto q = currentQueue();
+  serveSockets();
   std::lock_guard<std::mutex> lock(waitMutex());
   DWORD status = 0;
   if (!q->sent.empty()) status |= QS_SENDMESSAGE;
@@ -613,7 +628,7 @@ UINT_PTR WINAPI SetTimer(HWND hWnd, UINT_PTR nIDEvent, UINT uElapse, TIMERPROC l
     else
       q->timers.push_back(timer);
   }
-  notifyWaiters();
+  pf::notifyThread(tid);
   return hWnd ? (id ? id : 1) : id;
 }
 

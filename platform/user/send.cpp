@@ -25,7 +25,10 @@ bool sendTo(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, UINT flags, DWORD
   sent->senderPid = currentProcessId();
   sent->senderTid = currentThreadId();
   sent->notify = notify;
-  if (!notify) sent->reply = std::make_shared<Reply>();
+  if (!notify) {
+    sent->reply = std::make_shared<Reply>();
+    sent->reply->waiter = currentThreadId();
+  }
   if (!queueSent(w->tid, sent)) return false;
   if (notify) return true;
   if (!waitForReply(sent->reply, timeoutMs, (flags & SMTO_BLOCK) != 0)) {

@@ -1,8 +1,7 @@
 // The user's session: window handles unique across its processes, one Unix-domain socket
 // per process in the runtime folder, and the thread that serves it (messages sent and posted
-// from other processes, questions about this process's windows; it also polls the sockets
-// watched for WSAAsyncSelect, socket_watch.cpp). A thread that asks another process writes on
-// a connection of its own and reads the answer itself.
+// from other processes, questions about this process's windows). A thread that asks another
+// process writes on a connection of its own and reads the answer itself.
 #include "internal.h"
 
 #include <algorithm>
@@ -350,13 +349,12 @@ void ioLoop() {
   Session& s = session();
   std::vector<pollfd> fds;
   std::vector<std::shared_ptr<Connection>> conns;
-  constexpr size_t kFirstConnection = 3;
+  constexpr size_t kFirstConnection = 2;
   for (;;) {
     fds.clear();
     conns.clear();
     fds.push_back({s.wakeFd, POLLIN, 0});
     fds.push_back({s.listenFd, POLLIN, 0});
-    fds.push_back({watchedSocketsFd(), POLLIN, 0});
     {
       std::lock_guard<std::mutex> lock(s.mutex);
       for (auto& [fd, c] : s.connections) {
@@ -364,7 +362,7 @@ void ioLoop() {
         conns.push_back(c);
       }
     }
-    int n = ::poll(fds.data(), fds.size(), watchPollTimeout());
+    int n = ::poll(fds.data(), fds.size(), -1);
     if (n < 0 && errno != EINTR) continue;
     if (fds[0].revents & POLLIN) {
       uint64_t drained = 0;
@@ -373,7 +371,6 @@ void ioLoop() {
     if (fds[1].revents & POLLIN) acceptConnections(s.listenFd);
     for (size_t i = kFirstConnection; i < fds.size(); ++i)
       if (fds[i].revents) readConnection(conns[i - kFirstConnection]);
-    serveWatchedSockets();
   }
 }
 
@@ -510,7 +507,6 @@ std::shared_ptr<Connection> connectTo(DWORD pid) {
 struct OwnConnections {
   DWORD pid = currentProcessId();  // a forked child starts afresh rather than share its parent's
   std::map<DWORD, std::shared_ptr<Connection>> byProcess;
-  int wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);  // messages sent to the thread meanwhile
   uint64_t nextRequest = 1;
   std::map<uint64_t, Reply> answered;
   std::set<uint64_t> abandoned;
@@ -518,14 +514,11 @@ struct OwnConnections {
   void closeAll() {
     for (auto& [peer, c] : byProcess) close(*c);
     byProcess.clear();
-    if (wakeFd >= 0) ::close(wakeFd);
-    wakeFd = -1;
   }
   std::shared_ptr<Connection> to(DWORD peer) {
     if (pid != currentProcessId()) {
       closeAll();
       pid = currentProcessId();
-      wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     }
     auto it = byProcess.find(peer);
     if (it != byProcess.end()) return it->second;
@@ -591,19 +584,28 @@ bool readAnswers(Connection& c, OwnConnections& own) {
   return open;
 }
 
-// Sends a request on the thread's own connection and reads the answer; while waiting for a sent
-// message the thread handles messages sent to it (unless block), for anything else only the
-// peer's service thread answers. Null when the request could not be sent.
+std::shared_ptr<Reply> failedReply(DWORD error) {
+  auto reply = std::make_shared<Reply>();
+  reply->done = true;
+  reply->error = error;
+  return reply;
+}
+
+// Sends a request on the thread's own connection and reads the answer in the thread's own wait,
+// which serves its sockets meanwhile and, while waiting for a sent message, ends for messages
+// sent to the thread (unless block), which it handles; for anything else only the peer's
+// service thread answers. Null when the request could not be sent.
 std::shared_ptr<Reply> request(DWORD pid, Kind kind, const std::vector<char>& body, DWORD timeoutMs, bool block) {
   OwnConnections& own = ownConnections();
   auto c = own.to(pid);
-  if (!c || own.wakeFd < 0) return nullptr;
+  if (!c) return nullptr;
   const uint64_t id = own.nextRequest++;
   if (!writeAll(*c, frame(kind, id, body.data(), body.size()))) {
     own.drop(pid);
     return nullptr;
   }
   auto q = currentQueue();
+  ThreadQueue* queue = q.get();
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
     if (auto answer = own.answered.find(id); answer != own.answered.end()) {
@@ -611,45 +613,37 @@ std::shared_ptr<Reply> request(DWORD pid, Kind kind, const std::vector<char>& bo
       own.answered.erase(answer);
       return reply;
     }
-    if (c->closed) return std::make_shared<Reply>(Reply{true, 0, ERROR_INVALID_WINDOW_HANDLE, {}});
+    if (c->closed) return failedReply(ERROR_INVALID_WINDOW_HANDLE);
     std::shared_ptr<SentMessage> next;
-    {
+    if (!block) {
       std::lock_guard<std::mutex> lock(waitMutex());
-      if (!block && !q->sent.empty()) {
+      if (!q->sent.empty()) {
         next = q->sent.front();
         q->sent.pop_front();
-      } else {
-        q->answerWakeFd = block ? -1 : own.wakeFd;
       }
     }
     if (next) {
       handleSent(next);
       continue;
     }
-    int wait = -1;
+    DWORD wait = INFINITE;
     if (timeoutMs != INFINITE) {
       const auto spent = static_cast<uint64_t>(
           std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-      wait = spent >= timeoutMs ? 0 : static_cast<int>(std::min<uint64_t>(timeoutMs - spent, INT_MAX));
+      wait = spent >= timeoutMs ? 0 : static_cast<DWORD>(timeoutMs - spent);
     }
-    pollfd fds[2] = {{c->fd, POLLIN, 0}, {own.wakeFd, POLLIN, 0}};
-    const int ready = ::poll(fds, block ? 1 : 2, wait);
-    {
-      std::lock_guard<std::mutex> lock(waitMutex());
-      q->answerWakeFd = -1;
-    }
-    if (fds[1].revents & POLLIN) {
-      uint64_t drained = 0;
-      (void)!::read(own.wakeFd, &drained, sizeof(drained));
-    }
-    if (fds[0].revents && !readAnswers(*c, own)) {
+    WaitHook hook;
+    hook.descriptor = c->fd;
+    if (!block) hook.ready = [queue] { return !queue->sent.empty(); };
+    const DWORD waited = pf::waitForObjects({}, false, wait, &hook);
+    if (!readAnswers(*c, own)) {
       own.drop(pid);
       if (own.answered.count(id)) continue;  // answered, then the peer went
-      return std::make_shared<Reply>(Reply{true, 0, ERROR_INVALID_WINDOW_HANDLE, {}});
+      return failedReply(ERROR_INVALID_WINDOW_HANDLE);
     }
-    if (ready == 0 && wait == 0 && !own.answered.count(id)) {
+    if (waited == WAIT_TIMEOUT && !own.answered.count(id)) {
       own.abandoned.insert(id);
-      return std::make_shared<Reply>(Reply{true, 0, ERROR_TIMEOUT, {}});
+      return failedReply(ERROR_TIMEOUT);
     }
   }
 }

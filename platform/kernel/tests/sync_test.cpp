@@ -256,6 +256,33 @@ TEST(Waits, SignalObjectAndWaitHandsOverAMutex) {
   CloseHandle(e);
 }
 
+// A thread waiting on one event sleeps through changes of other objects: each wait is woken
+// only by what it waits on.
+TEST(Waits, OnlyTheWaitersOfAChangedObjectAreWoken) {
+  HANDLE awaited = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  HANDLE other = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+  HANDLE semaphore = CreateSemaphoreA(nullptr, 0, 1000, nullptr);
+  ASSERT_TRUE(awaited && other && semaphore);
+  std::atomic<DWORD> waiterId{0};
+  HANDLE waiter = startThread([&]() -> DWORD {
+    waiterId = GetCurrentThreadId();
+    return WaitForSingleObject(awaited, 10000);
+  });
+  // Its wait is under way once it has an entry and nothing wakes it.
+  for (int i = 0; i < 1000 && waiterId == 0; ++i) Sleep(1);
+  Sleep(50);
+  const uint64_t before = pf::wakeUpsOfThread(waiterId);
+  for (int i = 0; i < 200; ++i) {
+    ASSERT_TRUE(SetEvent(other));
+    ASSERT_EQ(WaitForSingleObject(other, 0), WAIT_OBJECT_0);
+    ASSERT_TRUE(ReleaseSemaphore(semaphore, 1, nullptr));
+  }
+  EXPECT_EQ(pf::wakeUpsOfThread(waiterId), before);
+  ASSERT_TRUE(SetEvent(awaited));
+  EXPECT_EQ(waitAndClose(waiter), WAIT_OBJECT_0);
+  for (HANDLE h : {awaited, other, semaphore}) CloseHandle(h);
+}
+
 TEST(CriticalSections, RecursiveAndExclusive) {
   CRITICAL_SECTION section;
   ASSERT_TRUE(InitializeCriticalSectionAndSpinCount(&section, 4000));

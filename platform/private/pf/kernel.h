@@ -59,16 +59,38 @@ std::shared_ptr<T> lookupHandleAs(HANDLE handle) {
 bool closeHandle(HANDLE handle);
 HANDLE duplicateHandle(HANDLE handle);
 
-// The lock every waitable state change is made under, and the wake-up of all waiters.
+// The lock every waitable state change is made under, and the wake-ups of the threads whose
+// waits test that state; call them after the change, with waitMutex() not held.
 std::mutex& waitMutex();
-void notifyWaiters();  // call after a state change, with waitMutex() not held
+void notifyWaiters();                         // every waiting thread (the clock moved, a thread ended)
+void notifyWaiters(const Waitable& changed);  // the threads waiting on that object
+void notifyThread(DWORD threadId);            // a change only that thread's waits test (its queue)
+// For tests: how many times the thread was woken from its waits so far.
+uint64_t wakeUpsOfThread(DWORD threadId);
 
 // Something besides objects that can end a wait (a thread's message queue, due timers).
 // Both calls run with waitMutex() held and must not take it again.
 struct WaitHook {
   std::function<bool()> ready;
   std::function<uint64_t()> msUntilReady;  // UINT64_MAX when nothing is due
+  int descriptor = -1;                     // ends the wait too when it becomes readable
 };
+
+// What a thread's waits serve besides objects and its queue: a descriptor whose readiness the
+// source turns into state of the thread (the sockets a thread watches become messages in its
+// queue). Both calls run without waitMutex() held.
+class WaitSource {
+ public:
+  virtual ~WaitSource() = default;
+  virtual int descriptor() const = 0;
+  // Handles what is ready without waiting; returns the milliseconds until it has something due
+  // on the layer's clock (UINT64_MAX when nothing is).
+  virtual uint64_t serve() = 0;
+};
+// Gives a thread's waits the source (null takes it away); a wait under way takes it up at once.
+void attachWaitSource(DWORD threadId, std::shared_ptr<WaitSource> source);
+// Serves the calling thread's source, if it has one, without waiting (a look at the queue).
+void serveWaitSource();
 
 // The wait behind WaitForSingleObject/WaitForMultipleObjects/MsgWaitForMultipleObjects.
 // Returns WAIT_OBJECT_0 + i, WAIT_ABANDONED_0 + i, WAIT_OBJECT_0 + objects.size() when the

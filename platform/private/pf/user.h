@@ -86,7 +86,7 @@ struct BitmapCodec {
 };
 void setClipboardBitmapCodec(BitmapCodec codec);
 
-// For tests: called on the socket thread after each poll that found watched sockets ready,
+// For tests: called by a thread's wait after each poll that found sockets of its windows ready,
 // before their notifications are made, with nothing locked, so that it may close sockets and
 // open new ones (which take the freed numbers). An empty function removes it.
 void setSocketPollHook(std::function<void(const std::vector<UINT_PTR>& ready)> hook);

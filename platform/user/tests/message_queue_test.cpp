@@ -183,3 +183,39 @@ TEST_F(Queues, MsgWaitEndsForAnObjectOrForInput) {
 }
 
 }  // namespace
+
+namespace {
+
+// A thread whose queue waits in GetMessage until WM_QUIT, counting the messages it got.
+struct WaitingThread {
+  std::atomic<DWORD> id{0};
+  std::atomic<int> got{0};
+  std::thread thread{[this] {
+    MSG msg;
+    PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE);  // makes the queue
+    id = GetCurrentThreadId();
+    while (GetMessage(&msg, nullptr, 0, 0)) ++got;
+  }};
+  WaitingThread() {
+    while (id == 0) Sleep(1);
+    Sleep(50);  // in its wait, with nothing left to wake it
+  }
+  ~WaitingThread() {
+    PostThreadMessage(id, WM_QUIT, 0, 0);
+    thread.join();
+  }
+};
+
+}  // namespace
+
+// Messages posted to one thread wake that thread's wait alone.
+TEST(QueueWakeUps, PostsToOneThreadWakeOnlyItsWait) {
+  WaitingThread target;
+  WaitingThread bystander;
+  const uint64_t bystanderWakes = pf::wakeUpsOfThread(bystander.id);
+  for (int i = 0; i < 100; ++i) ASSERT_TRUE(PostThreadMessage(target.id, WM_USER + i, 0, 0));
+  ASSERT_TRUE(tq::PumpUntil([&] { return target.got == 100; }));
+  EXPECT_EQ(pf::wakeUpsOfThread(bystander.id), bystanderWakes);
+  EXPECT_GT(pf::wakeUpsOfThread(target.id), 0u);
+  EXPECT_EQ(bystander.got, 0);
+}

@@ -7,7 +7,9 @@
 #include <algorithm>
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pf/kernel.h"
@@ -27,6 +29,7 @@ std::vector<Event> g_events;
 std::string g_read;
 int g_readSize = 4096;  // what the window reads at each FD_READ
 int g_readError = 0;    // the last failed read's error
+int g_readFlags = 0;    // what the window's reads pass to recv
 
 LRESULT CALLBACK SocketProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   if (msg != kSocketMessage) return DefWindowProc(hwnd, msg, wParam, lParam);
@@ -34,7 +37,7 @@ LRESULT CALLBACK SocketProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   g_events.push_back({s, WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam)});
   if (WSAGETSELECTEVENT(lParam) == FD_READ) {
     char buffer[4096];
-    int n = recv(s, buffer, std::min<int>(g_readSize, sizeof(buffer)), 0);
+    int n = recv(s, buffer, std::min<int>(g_readSize, sizeof(buffer)), g_readFlags);
     if (n > 0) g_read.append(buffer, static_cast<size_t>(n));
     if (n < 0) g_readError = WSAGetLastError();
   }
@@ -56,6 +59,7 @@ class Sockets : public ::testing::Test {
     g_read.clear();
     g_readSize = 4096;
     g_readError = 0;
+    g_readFlags = 0;
     WSADATA data{};
     ASSERT_EQ(WSAStartup(MAKEWORD(2, 2), &data), 0);
     WNDCLASS wc{};
@@ -164,6 +168,30 @@ TEST_F(Sockets, ReadsThatLeaveDataBringTheNextReadNotification) {
   closesocket(peer);
   ASSERT_TRUE(pumpForEvents(8));
   EXPECT_EQ(g_events.back().event, FD_CLOSE);
+  closesocket(client);
+  closesocket(server);
+}
+
+// A peeking read that comes short of its buffer still leaves the data, so the next FD_READ
+// comes at once; the read that takes it brings no more.
+TEST_F(Sockets, APeekingShortReadBringsTheNextReadNotification) {
+  SOCKET server = INVALID_SOCKET, client = INVALID_SOCKET, peer = INVALID_SOCKET;
+  ASSERT_NO_FATAL_FAILURE(connectedPair(&server, &client, &peer));
+  g_readFlags = MSG_PEEK;
+  ASSERT_EQ(send(peer, "xy", 2, 0), 2);
+  ASSERT_TRUE(pumpForEvents(4));
+  g_readFlags = 0;
+  g_read.clear();
+  ASSERT_TRUE(pumpForEvents(5));
+  pf::pumpUntilIdle();
+  EXPECT_EQ(g_read, "xy");
+  const size_t events = g_events.size();
+  for (int i = 0; i < 3; ++i) {
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+    pf::pumpUntilIdle();
+  }
+  EXPECT_EQ(g_events.size(), events);
+  closesocket(peer);
   closesocket(client);
   closesocket(server);
 }
@@ -315,6 +343,141 @@ TEST_F(Sockets, AcceptNotificationsAndAcceptedSocketsReportToTheSameWindow) {
   EXPECT_EQ(g_read, "abc");
   closesocket(peer);
   closesocket(client);
+  closesocket(server);
+}
+
+// A window on a thread of its own that records the notifications it gets, with the thread
+// that handled each, and reads what FD_READ announces.
+class WindowThread {
+ public:
+  struct Seen {
+    WORD event;
+    WORD error;
+    DWORD thread;
+  };
+
+  WindowThread() {
+    thread_ = std::thread([this] {
+      WNDCLASS wc{};
+      wc.lpfnWndProc = Proc;
+      wc.lpszClassName = "TqSocketsThread";
+      RegisterClass(&wc);
+      HWND hwnd = CreateWindowEx(0, "TqSocketsThread", "", WS_CHILD, 0, 0, 0, 0, GetDesktopWindow(), nullptr,
+                                 nullptr, nullptr);
+      SetWindowLongPtr(hwnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+      threadId_ = GetCurrentThreadId();
+      hwnd_ = hwnd;
+      MSG msg;
+      while (GetMessage(&msg, nullptr, 0, 0)) DispatchMessage(&msg);
+      DestroyWindow(hwnd);
+    });
+    while (!hwnd_) Sleep(1);
+  }
+  ~WindowThread() {
+    PostThreadMessage(threadId_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+
+  HWND hwnd() const { return hwnd_; }
+  DWORD threadId() const { return threadId_; }
+  // Waits up to ten seconds for `count` notifications.
+  std::vector<Seen> waitFor(size_t count) {
+    for (int i = 0; i < 10000; ++i) {
+      {
+        std::lock_guard<std::mutex> lock(mutex_);
+        if (seen_.size() >= count) return seen_;
+      }
+      Sleep(1);
+    }
+    std::lock_guard<std::mutex> lock(mutex_);
+    return seen_;
+  }
+  std::string read() {
+    std::lock_guard<std::mutex> lock(mutex_);
+    return read_;
+  }
+
+ private:
+  static LRESULT CALLBACK Proc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<WindowThread*>(GetWindowLongPtr(hwnd, GWLP_USERDATA));
+    if (msg != kSocketMessage || !self) return DefWindowProc(hwnd, msg, wParam, lParam);
+    char buffer[64];
+    int n = WSAGETSELECTEVENT(lParam) == FD_READ ? recv(static_cast<SOCKET>(wParam), buffer, sizeof(buffer), 0) : 0;
+    std::lock_guard<std::mutex> lock(self->mutex_);
+    self->seen_.push_back({WSAGETSELECTEVENT(lParam), WSAGETSELECTERROR(lParam), GetCurrentThreadId()});
+    if (n > 0) self->read_.append(buffer, static_cast<size_t>(n));
+    return 0;
+  }
+
+  std::thread thread_;
+  std::atomic<HWND> hwnd_{nullptr};
+  std::atomic<DWORD> threadId_{0};
+  std::mutex mutex_;
+  std::vector<Seen> seen_;
+  std::string read_;
+};
+
+// The thread of a socket's window finds its sockets ready in its own wait and posts their
+// notifications itself: the poll runs on that thread, not on the one that asked to watch.
+TEST_F(Sockets, AWindowsOwnThreadPollsItsSocketsAndGetsTheirNotificationsInOrder) {
+  WindowThread window;
+  std::mutex pollersMutex;
+  std::vector<DWORD> pollers;
+  pf::setSocketPollHook([&](const std::vector<UINT_PTR>&) {
+    std::lock_guard<std::mutex> lock(pollersMutex);
+    pollers.push_back(GetCurrentThreadId());
+  });
+  USHORT port = 0;
+  SOCKET server = listener(&port);
+  SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  ASSERT_EQ(WSAAsyncSelect(client, window.hwnd(), kSocketMessage, FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE), 0);
+  sockaddr_in a = loopback(port);
+  connect(client, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+  ASSERT_EQ(window.waitFor(2).size(), 2u);
+  SOCKET peer = accept(server, nullptr, nullptr);
+  ASSERT_NE(peer, INVALID_SOCKET);
+  ASSERT_EQ(send(peer, "ping", 4, 0), 4);
+  ASSERT_EQ(window.waitFor(3).size(), 3u);
+  closesocket(peer);
+  const auto seen = window.waitFor(4);
+  pf::setSocketPollHook({});
+  ASSERT_EQ(seen.size(), 4u);
+  const WORD expected[] = {FD_CONNECT, FD_WRITE, FD_READ, FD_CLOSE};
+  for (size_t i = 0; i < seen.size(); ++i) {
+    EXPECT_EQ(seen[i].event, expected[i]) << i;
+    EXPECT_EQ(seen[i].error, 0) << i;
+    EXPECT_EQ(seen[i].thread, window.threadId()) << i;
+  }
+  EXPECT_EQ(window.read(), "ping");
+  std::lock_guard<std::mutex> lock(pollersMutex);
+  ASSERT_FALSE(pollers.empty());
+  for (DWORD poller : pollers) EXPECT_EQ(poller, window.threadId());
+  closesocket(client);
+  closesocket(server);
+}
+
+// A connect nobody answers fails on the layer's clock while its window's thread sleeps in
+// GetMessage with nothing else to wake it.
+TEST_F(Sockets, AConnectDeadlineEndsTheWaitOfItsWindowsThread) {
+  WindowThread window;
+  USHORT port = 0;
+  SOCKET server = listener(&port, 0);
+  SOCKET filler = socket(AF_INET, SOCK_STREAM, 0);  // takes the only place in the backlog
+  sockaddr_in a = loopback(port);
+  ASSERT_EQ(connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof(a)), 0);
+  SOCKET client = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
+  ASSERT_EQ(WSAAsyncSelect(client, window.hwnd(), kSocketMessage, FD_CONNECT | FD_READ | FD_WRITE | FD_CLOSE), 0);
+  connect(client, reinterpret_cast<sockaddr*>(&a), sizeof(a));
+  Sleep(100);
+  EXPECT_TRUE(window.waitFor(0).empty());
+  pf::advanceClock(21000);
+  const auto seen = window.waitFor(1);
+  ASSERT_EQ(seen.size(), 1u);
+  EXPECT_EQ(seen[0].event, FD_CONNECT);
+  EXPECT_EQ(seen[0].error, WSAETIMEDOUT);
+  EXPECT_EQ(seen[0].thread, window.threadId());
+  closesocket(client);
+  closesocket(filler);
   closesocket(server);
 }
 
