@@ -28,3 +28,7 @@
 #define IDC_INSURE_TAKE 1017
 #define IDC_INSURE_SAVE 1018
 #define IDC_INSURE_FORGET 2003
+
+// Controls of the password control.
+#define IDC_PASSWORD_KEYBOARD 100
+#define IDC_PASSWORD_EDIT 200
