@@ -358,6 +358,8 @@ class CWnd : public CCmdTarget {
   CWnd* GetNextWindow(UINT nFlag = GW_HWNDNEXT) const;
   CWnd* GetTopWindow() const;
   CWnd* GetDlgItem(int nID) const;
+  void SetDlgItemText(int nID, LPCTSTR lpszString);
+  int GetDlgItemText(int nID, CString& rString) const;
   int GetDlgCtrlID() const;
   int SetDlgCtrlID(int nID);
   DWORD GetStyle() const;
