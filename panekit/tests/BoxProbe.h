@@ -81,18 +81,18 @@ class StepRunner {
   size_t Left() const { return m_Steps.size(); }
 
  private:
+  // A step is taken off before it runs, so that while it waits inside a loop of its own (a box
+  // it opened) the ticks run the steps after it.
   static void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD) {
     StepRunner* pRunner = s_pRunner;
-    if (!pRunner || pRunner->m_bRunning || pRunner->m_Steps.empty()) return;
-    pRunner->m_bRunning = true;
+    if (!pRunner || pRunner->m_Steps.empty()) return;
     Step step = pRunner->m_Steps.front();
-    if (step()) pRunner->m_Steps.pop_front();
-    pRunner->m_bRunning = false;
+    pRunner->m_Steps.pop_front();
+    if (!step()) pRunner->m_Steps.push_front(step);
   }
 
   std::deque<Step> m_Steps;
   UINT_PTR m_uTimer = 0;
-  bool m_bRunning = false;
   static inline StepRunner* s_pRunner = nullptr;
 };
 
