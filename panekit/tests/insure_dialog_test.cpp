@@ -4,6 +4,7 @@
 // over a recording socket (1201/1, 1201/450, 1201/451 sent; 602/100 to 602/102 handled).
 #include "ComponentHelper.h"
 #include "DlgInsureServer.h"
+#include "GlobalData.h"
 #include "IClientUserItem.h"
 #include "InsureProbe.h"
 #include "InsureRecords.h"
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "pf/gdi.h"
+#include "pf/shell.h"
 
 namespace {
 
@@ -230,6 +232,33 @@ TEST_F(InsureDialog, TheFiguresAreDrawnOnlyOnceTheyAreValid) {
                CloseDialog(dialog)});
   EXPECT_FALSE(bBefore);
   EXPECT_TRUE(bAfter);
+}
+
+TEST_F(InsureDialog, TheForgottenPasswordLinkOpensOnlyAWebAddress) {
+  std::vector<std::string> opened;
+  pf::setWebOpener([&](const std::string& url) {
+    opened.push_back(url);
+    return true;
+  });
+  CRecordingInsure dialog;
+  auto click = [&dialog](const char* pszLink) {
+    std::strncpy(CGlobalData::m_szPlatformLink, pszLink, sizeof(CGlobalData::m_szPlatformLink) - 1);
+    CDlgInsureSaveTake& page = dialog.GetSaveTakePage();
+    page.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_INSURE_FORGET, STN_CLICKED),
+                     reinterpret_cast<LPARAM>(page.GetDlgItem(IDC_INSURE_FORGET)->GetSafeHwnd()));
+  };
+  Run(dialog, {OnDialog(dialog,
+                        [&] {
+                          click("https://www.example.com");
+                          click("file:///etc");
+                          click("");
+                          click("HTTP://www.example.com");
+                        }),
+               CloseDialog(dialog)});
+  pf::setWebOpener({});
+  CGlobalData::m_szPlatformLink[0] = '\0';
+  EXPECT_EQ(opened, (std::vector<std::string>{"https://www.example.com/member/fpass.html",
+                                              "HTTP://www.example.com/member/fpass.html"}));
 }
 
 // Users come from the user item component, as the rooms make them.
