@@ -17,6 +17,7 @@ constexpr BYTE kModeSaveTake = 0;
 constexpr int kPageTop = 130;
 constexpr COLORREF kTabLine = RGB(145, 168, 183);
 constexpr int kScoreCells = 12;  // digits 0-9, then ',' and '.'
+constexpr UINT kServerMessageElapse = 60;
 
 }  // namespace
 
@@ -107,6 +108,16 @@ void CDlgInsureMain::ResetPassword() {
 void CDlgInsureMain::ShowInsureMessage(LPCTSTR pszMessage, UINT uType, UINT nElapse) {
   CInformation information(this);
   information.ShowMessageBox(pszMessage, uType, nElapse);
+}
+
+void CDlgInsureMain::SetInsureScore(__int64 lUserScore, __int64 lUserInsure) {
+  m_UserInsureInfo.lUserScore = lUserScore;
+  m_UserInsureInfo.lUserInsure = lUserInsure;
+}
+
+void CDlgInsureMain::ShowServerMessage(const BYTE* pData, WORD wDataSize, size_t cbFixed, UINT uType) {
+  const CString strMessage = InsureMessageText(pData, wDataSize, cbFixed);
+  if (!strMessage.IsEmpty()) ShowInsureMessage(strMessage, uType, kServerMessageElapse);
 }
 
 void CDlgInsureMain::OnDrawClientArea(CDC* pDC, int nWidth, int) {

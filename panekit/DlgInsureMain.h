@@ -72,6 +72,9 @@ class CDlgInsureMain : public CSkinDialog, public IInsureCounterAction {
   void ResetPassword();
   // A box of the dialog: the error or information icon and its count-down.
   void ShowInsureMessage(LPCTSTR pszMessage, UINT uType, UINT nElapse);
+  void SetInsureScore(__int64 lUserScore, __int64 lUserInsure);
+  // The server's text after the reply's fixed part, in a box of 60 seconds unless it is empty.
+  void ShowServerMessage(const BYTE* pData, WORD wDataSize, size_t cbFixed, UINT uType);
 
  protected:
   bool m_bSaveMission;

@@ -2,7 +2,6 @@
 
 #include "GlobalUserInfo.h"
 #include "InsureRecords.h"
-#include "InsureScoreText.h"
 #include "SysInfo.h"
 
 #include <cstring>
@@ -11,7 +10,6 @@ namespace {
 
 constexpr UINT_PTR kReplyTimer = 200;
 constexpr UINT kFailureElapse = 30;
-constexpr UINT kReplyElapse = 60;
 
 DWORD LogonUserID() {
   CGlobalUserInfo* pGlobalUserInfo = CGlobalUserInfo::GetInstance();
@@ -145,14 +143,12 @@ bool CDlgInsurePlaza::OnInsureSuccess(const BYTE* pData, WORD wDataSize) {
   if (wDataSize < sizeof(CMD_LS_InsureSuccess)) return false;
   CMD_LS_InsureSuccess success;
   std::memcpy(&success, pData, sizeof(success));
-  m_UserInsureInfo.lUserScore = success.lUserScore;
-  m_UserInsureInfo.lUserInsure = success.lInsureScore;
+  SetInsureScore(success.lUserScore, success.lInsureScore);
   ConcludeRequest();
   ResetPassword();
   NotifyMainWindow();
   ShowNewFigures();
-  const CString strMessage = InsureMessageText(pData, wDataSize, sizeof(CMD_LS_InsureSuccess));
-  if (!strMessage.IsEmpty()) ShowInsureMessage(strMessage, MB_ICONINFORMATION, kReplyElapse);
+  ShowServerMessage(pData, wDataSize, sizeof(CMD_LS_InsureSuccess), MB_ICONINFORMATION);
   return true;
 }
 
@@ -160,8 +156,7 @@ bool CDlgInsurePlaza::OnInsureFailure(const BYTE* pData, WORD wDataSize) {
   if (wDataSize < sizeof(CMD_LS_InsureFailure)) return false;
   ConcludeRequest();
   ResetPassword();
-  const CString strMessage = InsureMessageText(pData, wDataSize, sizeof(CMD_LS_InsureFailure));
-  if (!strMessage.IsEmpty()) ShowInsureMessage(strMessage, MB_ICONERROR, kReplyElapse);
+  ShowServerMessage(pData, wDataSize, sizeof(CMD_LS_InsureFailure), MB_ICONERROR);
   return true;
 }
 

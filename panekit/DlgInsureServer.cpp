@@ -1,15 +1,8 @@
 #include "DlgInsureServer.h"
 
 #include "InsureRecords.h"
-#include "InsureScoreText.h"
 
 #include <cstring>
-
-namespace {
-
-constexpr UINT kReplyElapse = 60;
-
-}  // namespace
 
 CDlgInsureServer::CDlgInsureServer() : m_pITCPSocket(nullptr), m_pIMySelfUserItem(nullptr) {}
 
@@ -19,8 +12,7 @@ void CDlgInsureServer::Initialization(ITCPSocket* pITCPSocket, IClientUserItem* 
   m_pITCPSocket = pITCPSocket;
   m_pIMySelfUserItem = pIMySelfUserItem;
   if (!pIMySelfUserItem) return;
-  m_UserInsureInfo.lUserScore = pIMySelfUserItem->GetUserScore();
-  m_UserInsureInfo.lUserInsure = pIMySelfUserItem->GetUserInsure();
+  SetInsureScore(pIMySelfUserItem->GetUserScore(), pIMySelfUserItem->GetUserInsure());
   m_bInitInfo = true;
 }
 
@@ -66,19 +58,16 @@ bool CDlgInsureServer::OnServerInsureMessage(WORD wMainCmdID, WORD wSubCmdID, VO
       if (wDataSize < sizeof(CMD_GR_InsureSuccess)) return false;
       CMD_GR_InsureSuccess success;
       std::memcpy(&success, pBytes, sizeof(success));
-      m_UserInsureInfo.lUserScore = success.lUserScore;
-      m_UserInsureInfo.lUserInsure = success.lInsureScore;
+      SetInsureScore(success.lUserScore, success.lInsureScore);
       ResetPassword();
       ShowNewFigures();
-      const CString strMessage = InsureMessageText(pBytes, wDataSize, sizeof(CMD_GR_InsureSuccess));
-      if (!strMessage.IsEmpty()) ShowInsureMessage(strMessage, MB_ICONINFORMATION, kReplyElapse);
+      ShowServerMessage(pBytes, wDataSize, sizeof(CMD_GR_InsureSuccess), MB_ICONINFORMATION);
       return true;
     }
     case SUB_GR_INSURE_FAILURE: {
       if (wDataSize < sizeof(CMD_GR_InsureFailure)) return false;
       if (m_bInitInfo) ResetPassword();
-      const CString strMessage = InsureMessageText(pBytes, wDataSize, sizeof(CMD_GR_InsureFailure));
-      if (!strMessage.IsEmpty()) ShowInsureMessage(strMessage, MB_ICONERROR, kReplyElapse);
+      ShowServerMessage(pBytes, wDataSize, sizeof(CMD_GR_InsureFailure), MB_ICONERROR);
       return true;
     }
     default: return true;

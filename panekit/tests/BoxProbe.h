@@ -15,6 +15,7 @@
 #include <functional>
 #include <string>
 
+#include "pf/gdi.h"
 #include "pf/user.h"
 
 namespace panekit_test {
@@ -40,6 +41,24 @@ inline std::string WindowText(HWND hWnd) {
   char szText[256] = {};
   GetWindowText(hWnd, szText, sizeof(szText));
   return szText;
+}
+
+// A child's rectangle in its parent's client coordinates.
+inline CRect RectInParent(HWND hParent, HWND hChild) {
+  CRect rc;
+  GetWindowRect(hChild, &rc);
+  ScreenToClient(hParent, reinterpret_cast<POINT*>(&rc.left));
+  ScreenToClient(hParent, reinterpret_cast<POINT*>(&rc.right));
+  return rc;
+}
+
+// A pixel of what a top-level window shows, at a point of its window rectangle.
+inline COLORREF ShownPixel(HWND hWnd, int x, int y) {
+  pf::pumpUntilIdle();
+  auto surface = pf::gdi::windowSurface(hWnd);
+  if (!surface || x < 0 || y < 0 || x >= surface->width || y >= surface->height) return CLR_INVALID;
+  const uint32_t p = surface->rawAt(x, y);
+  return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
 inline void PressKey(UINT vk) {
@@ -113,6 +132,15 @@ inline StepRunner::Step AnswerBox(SeenBox* pSeen, UINT uCommand) {
     pBox->PostMessage(WM_COMMAND, MAKEWPARAM(uCommand, BN_CLICKED), 0);
     return true;
   };
+}
+
+// Runs a dialog modally with the steps; the result is the dialog's.
+inline INT_PTR RunModal(StepRunner& runner, CDialog& dialog, std::deque<StepRunner::Step> steps) {
+  runner.Start(std::move(steps));
+  const INT_PTR nResult = dialog.DoModal();
+  runner.Stop();
+  EXPECT_EQ(runner.Left(), 0u) << "the dialog ended before every step ran";
+  return nResult;
 }
 
 class SkinnedTest : public ::testing::Test {

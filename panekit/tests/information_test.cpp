@@ -10,13 +10,14 @@
 #include <string>
 #include <vector>
 
-#include "pf/gdi.h"
 
 namespace {
 
 using panekit_test::BoxView;
 using panekit_test::OpenBox;
 using panekit_test::PressKey;
+using panekit_test::RectInParent;
+using panekit_test::ShownPixel;
 using panekit_test::StepRunner;
 using panekit_test::WindowText;
 
@@ -64,22 +65,6 @@ std::vector<HWND> ShownButtons(HWND hBox) {
     return ra.left < rb.left;
   });
   return buttons;
-}
-
-CRect ChildRect(HWND hParent, HWND hChild) {
-  CRect rc;
-  GetWindowRect(hChild, &rc);
-  ScreenToClient(hParent, reinterpret_cast<POINT*>(&rc.left));
-  ScreenToClient(hParent, reinterpret_cast<POINT*>(&rc.right));
-  return rc;
-}
-
-COLORREF ShownPixel(HWND hWnd, int x, int y) {
-  pf::pumpUntilIdle();
-  auto surface = pf::gdi::windowSurface(hWnd);
-  if (!surface || x < 0 || y < 0 || x >= surface->width || y >= surface->height) return CLR_INVALID;
-  const uint32_t p = surface->rawAt(x, y);
-  return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
 }
 
 class Information : public panekit_test::SkinnedTest {
@@ -148,7 +133,7 @@ TEST_F(Information, AClickOrClosingTheWindowEndsTheBox) {
   EXPECT_EQ(Show(MB_OKCANCEL, {[] {
                    CInformation* pBox = OpenBox();
                    if (!pBox) return false;
-                   const CRect rc = ChildRect(pBox->GetSafeHwnd(), pBox->GetDlgItem(IDCANCEL)->GetSafeHwnd());
+                   const CRect rc = RectInParent(pBox->GetSafeHwnd(), pBox->GetDlgItem(IDCANCEL)->GetSafeHwnd());
                    panekit_test::ClickAt(pBox->GetSafeHwnd(), rc.CenterPoint().x, rc.CenterPoint().y);
                    return true;
                  }}),
@@ -184,7 +169,7 @@ TEST_F(Information, TheBoxSizesItselfToItsTextAndButtons) {
             const std::vector<HWND> shown = ShownButtons(pBox->GetSafeHwnd());
             ASSERT_EQ(static_cast<int>(shown.size()), c.buttons);
             for (int i = 0; i < c.buttons; ++i) {
-              const CRect rc = ChildRect(pBox->GetSafeHwnd(), shown[i]);
+              const CRect rc = RectInParent(pBox->GetSafeHwnd(), shown[i]);
               EXPECT_EQ(rc.left, (nContent - 90 * c.buttons + 20) / 2 + 90 * i);
               EXPECT_EQ(rc.top, rcWindow.Height() - 34);
               EXPECT_EQ(rc.Width(), 70);

@@ -19,7 +19,6 @@
 #include <string>
 #include <vector>
 
-#include "pf/gdi.h"
 #include "pf/shell.h"
 
 namespace {
@@ -82,13 +81,6 @@ std::string Digest(const char* pszPassword) {
   return szDigest;
 }
 
-COLORREF ShownPixel(HWND hWnd, int x, int y) {
-  auto surface = pf::gdi::windowSurface(hWnd);
-  if (!surface || x < 0 || y < 0 || x >= surface->width || y >= surface->height) return CLR_INVALID;
-  const uint32_t p = surface->rawAt(x, y);
-  return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-}
-
 // Whether a colour shows anywhere in the rectangle of the window.
 bool Shows(HWND hWnd, const CRect& rc, COLORREF crColor) {
   pf::pumpUntilIdle();
@@ -101,11 +93,7 @@ bool Shows(HWND hWnd, const CRect& rc, COLORREF crColor) {
 class InsureDialog : public SkinnedTest {
  protected:
   INT_PTR Run(CDlgInsureMain& dialog, std::deque<StepRunner::Step> steps) {
-    m_Runner.Start(std::move(steps));
-    const INT_PTR nResult = dialog.DoModal();
-    m_Runner.Stop();
-    EXPECT_EQ(m_Runner.Left(), 0u) << "the dialog ended before every step ran";
-    return nResult;
+    return RunModal(m_Runner, dialog, std::move(steps));
   }
   StepRunner m_Runner;
 };

@@ -66,11 +66,7 @@ class InsureMission : public SkinnedTest {
   }
 
   INT_PTR Run(CDlgInsurePlaza& dialog, std::deque<StepRunner::Step> steps) {
-    m_Runner.Start(std::move(steps));
-    const INT_PTR nResult = dialog.DoModal();
-    m_Runner.Stop();
-    EXPECT_EQ(m_Runner.Left(), 0u) << "the dialog ended before every step ran";
-    return nResult;
+    return RunModal(m_Runner, dialog, std::move(steps));
   }
 
   static StepRunner::Step WaitFigures(CDlgInsurePlaza& dialog) {

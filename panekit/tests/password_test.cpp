@@ -11,7 +11,6 @@
 #include <set>
 #include <string>
 
-#include "pf/gdi.h"
 
 namespace {
 
@@ -38,14 +37,6 @@ std::string Text(CWnd& wnd) {
   CString text;
   wnd.GetWindowText(text);
   return static_cast<LPCTSTR>(text);
-}
-
-CRect RectIn(HWND hParent, HWND hChild) {
-  CRect rc;
-  GetWindowRect(hChild, &rc);
-  ScreenToClient(hParent, reinterpret_cast<POINT*>(&rc.left));
-  ScreenToClient(hParent, reinterpret_cast<POINT*>(&rc.right));
-  return rc;
 }
 
 class Password : public panekit_test::SkinnedTest {
@@ -105,8 +96,8 @@ TEST_F(Password, TheControlMakesItsMaskedEditAndKeyboardButtonAndTakesTwentyFour
   EXPECT_TRUE(Edit().GetStyle() & ES_PASSWORD);
   EXPECT_TRUE(Edit().GetStyle() & ES_AUTOHSCROLL);
   EXPECT_EQ(Edit().GetLimitText(), 32u);
-  EXPECT_EQ(RectIn(m_Control.GetSafeHwnd(), Edit().GetSafeHwnd()), CRect(4, 4, 177, 16));
-  const CRect rcButton = RectIn(m_Control.GetSafeHwnd(), m_Control.GetDlgItem(IDC_PASSWORD_KEYBOARD)->GetSafeHwnd());
+  EXPECT_EQ(panekit_test::RectInParent(m_Control.GetSafeHwnd(), Edit().GetSafeHwnd()), CRect(4, 4, 177, 16));
+  const CRect rcButton = panekit_test::RectInParent(m_Control.GetSafeHwnd(), m_Control.GetDlgItem(IDC_PASSWORD_KEYBOARD)->GetSafeHwnd());
   EXPECT_EQ(rcButton.TopLeft(), CPoint(180, 3));
   EXPECT_EQ(rcButton.Size(), CSize(18, 18));  // one frame of the button's strip
 }
@@ -140,13 +131,8 @@ TEST_F(Password, AStoredPasswordStaysUntilOneIsTypedAndTheParentHearsEveryChange
 }
 
 TEST_F(Password, TheBorderFollowsTheFlagAndTheEnabledState) {
-  const CRect rc = RectIn(m_Host.GetSafeHwnd(), m_Control.GetSafeHwnd());
-  auto pixel = [&](int x, int y) {
-    pf::pumpUntilIdle();
-    auto surface = pf::gdi::windowSurface(m_Host.GetSafeHwnd());
-    const uint32_t p = surface->rawAt(rc.left + x, rc.top + y);
-    return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
-  };
+  const CRect rc = panekit_test::RectInParent(m_Host.GetSafeHwnd(), m_Control.GetSafeHwnd());
+  auto pixel = [&](int x, int y) { return panekit_test::ShownPixel(m_Host.GetSafeHwnd(), rc.left + x, rc.top + y); };
   const CSkinEditAttribute& edit = CSkinEdit::m_SkinAttribute;
   EXPECT_EQ(pixel(0, 10), edit.m_crEnableBorder);
   EXPECT_EQ(pixel(1, 10), edit.m_crEnableBK);
@@ -174,11 +160,7 @@ TEST_F(Password, TheKeyboardOpensBelowTheControlOverAStoredPasswordEmptied) {
   EXPECT_EQ(rcClient.Size(), CSize(390, 121));
   // Its frame is one pixel in the edits' border colour.
   EXPECT_EQ(rcKeyboard.Size(), CSize(392, 123));
-  pf::pumpUntilIdle();
-  auto surface = pf::gdi::windowSurface(Keyboard().GetSafeHwnd());
-  ASSERT_NE(surface, nullptr);
-  const uint32_t p = surface->rawAt(0, 60);
-  EXPECT_EQ(RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF), CSkinEdit::m_SkinAttribute.m_crEnableBorder);
+  EXPECT_EQ(panekit_test::ShownPixel(Keyboard().GetSafeHwnd(), 0, 60), CSkinEdit::m_SkinAttribute.m_crEnableBorder);
 }
 
 TEST_F(Password, TheHitTestFindsCharacterAndSpecialKeysAndNothingInTheGaps) {
