@@ -102,7 +102,7 @@ void CDlgInsureMain::ResetPassword() {
   CPasswordControl& password = m_DlgInsureSaveTake.m_PasswordControl;
   if (!password.GetSafeHwnd()) return;
   password.SetFocus();
-  password.SetUserPassword("");
+  password.GetPasswordEdit().SetWindowText("");
 }
 
 void CDlgInsureMain::ShowInsureMessage(LPCTSTR pszMessage, UINT uType, UINT nElapse) {
