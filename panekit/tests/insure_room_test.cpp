@@ -19,7 +19,6 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -83,12 +82,8 @@ class RoomSocketInsure : public SkinnedTest {
     ASSERT_EQ(m_Socket->Connect(htonl(INADDR_LOOPBACK), m_Simulator.port()), CONNECT_RESULT_STARTED);
     ASSERT_TRUE(tq::PumpUntil([&] { return !m_Sink.m_Links.empty(); }));
     ASSERT_EQ(m_Sink.m_Links, std::vector<INT>{0});
-    m_UserHelper = std::make_unique<ComponentHelper<IClientUserItem>>(IID_IClientUserItem, VER_IClientUserItem,
-                                                                      RANKLORE_MODULE_NAME, CLIENT_USER_ITEM_CREATE_PROC);
-    ASSERT_TRUE(m_UserHelper->CreateInstance()) << m_UserHelper->GetErrorDescribe();
-    m_pUser = m_UserHelper->GetInterface();
-    m_pUser->GetUserInfo()->lScore = 700;
-    m_pUser->GetUserInfo()->lInsure = 300;
+    m_pUser = m_User.Create();
+    ASSERT_NE(m_pUser, nullptr);
   }
   void TearDown() override {
     m_Sink.m_pDialog = nullptr;
@@ -98,7 +93,7 @@ class RoomSocketInsure : public SkinnedTest {
   tqsim::SimulatorProcess m_Simulator;
   ComponentHelper<ITCPSocket> m_Socket{IID_ITCPSocket, VER_ITCPSocket, WIRECORE_MODULE_NAME, "CreateTCPSocket"};
   CRoomSink m_Sink;
-  std::unique_ptr<ComponentHelper<IClientUserItem>> m_UserHelper;
+  CRoomUser m_User;
   IClientUserItem* m_pUser = nullptr;
   StepRunner m_Runner;
 };
