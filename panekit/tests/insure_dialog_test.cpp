@@ -338,7 +338,7 @@ TEST_F(RoomInsure, TheRoomsRepliesUpdateTheFiguresAndShowTheServersTexts) {
                   std::memcpy(body.data(), lScores, sizeof(lScores));
                   body += "取出成功";
                   body += '\0';
-                  EXPECT_TRUE(feed(101, body.data(), body.size()));
+                  StepRunner::WhileStepsRun([&] { EXPECT_TRUE(feed(101, body.data(), body.size())); });
                   EXPECT_EQ(dialog.GetUserInsureInfo().lUserScore, 900);
                   EXPECT_EQ(ControlText(dialog.GetSaveTakePage().m_PasswordControl.GetPasswordEdit()), "");
                 }),
@@ -347,7 +347,7 @@ TEST_F(RoomInsure, TheRoomsRepliesUpdateTheFiguresAndShowTheServersTexts) {
                 [&] {
                   std::string failed(4, '\0');
                   failed += "密码错误";  // no NUL: the text ends with the packet
-                  EXPECT_TRUE(feed(102, failed.data(), failed.size()));
+                  StepRunner::WhileStepsRun([&] { EXPECT_TRUE(feed(102, failed.data(), failed.size())); });
                 }),
        AnswerBox(&failure, IDOK), CloseDialog(dialog)});
   EXPECT_FALSE(bShortInfo);

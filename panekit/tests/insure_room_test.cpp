@@ -101,9 +101,9 @@ class RoomSocketInsure : public SkinnedTest {
 TEST_F(RoomSocketInsure, QuerySaveAndTakeGoOverTheRoomSocketAndTheRepliesComeBackToTheDialog) {
   std::string failure(sizeof(CMD_GR_InsureFailure), '\0');
   failure += "保险柜密码错误";  // no NUL: the text ends with the packet
-  Start("on 1201 1 reply 602 100 " + Hex(InfoBody(12000, 50000)) + "\n" +
-        "on 1201 450 reply 602 101 " + Hex(SuccessBody(11000, 51000, "存入成功")) + "\n" +
-        "on 1201 451 reply 602 102 " + Hex(failure) + "\n");
+  ASSERT_NO_FATAL_FAILURE(Start("on 1201 1 reply 602 100 " + Hex(InfoBody(12000, 50000)) + "\n" +
+                                "on 1201 450 reply 602 101 " + Hex(SuccessBody(11000, 51000, "存入成功")) + "\n" +
+                                "on 1201 451 reply 602 102 " + Hex(failure) + "\n"));
   CDlgInsureServer dialog;
   dialog.Initialization(m_Socket.GetInterface(), m_pUser);
   m_Sink.m_pDialog = &dialog;
@@ -136,7 +136,8 @@ TEST_F(RoomSocketInsure, QuerySaveAndTakeGoOverTheRoomSocketAndTheRepliesComeBac
 }
 
 TEST_F(RoomSocketInsure, AShortFigureReplyIsRefusedAndTheUsersFiguresStay) {
-  Start("on 1201 1 reply 602 100 " + Hex(InfoBody(12000, 50000).substr(0, sizeof(CMD_GR_InsureInfo) - 1)) + "\n");
+  ASSERT_NO_FATAL_FAILURE(
+      Start("on 1201 1 reply 602 100 " + Hex(InfoBody(12000, 50000).substr(0, sizeof(CMD_GR_InsureInfo) - 1)) + "\n"));
   CDlgInsureServer dialog;
   dialog.Initialization(m_Socket.GetInterface(), m_pUser);
   m_Sink.m_pDialog = &dialog;
