@@ -10,10 +10,11 @@ echo "/Transmittal:<window>; the two exchange link packets across processes."
 ./linkdemo
 echo
 
-echo "== The standard controls"
-echo "One of each control in a dialog made from a template: a live modal dialog with a display,"
-echo "else a PNG screenshot."
-./controlsdemo "$(pwd)/controls.png"
+echo "== The standard and common controls"
+echo "One of each control in a dialog made from a template, with a tab control over a tree and a"
+echo "list view whose right button opens a popup menu: a live modal dialog with a display, else"
+echo "PNG screenshots of the dialog and of the opened menu."
+./controlsdemo "$(pwd)/controls.png" "$(pwd)/controlsmenu.png"
 echo
 
 echo "== The chat log's rich edit"
@@ -22,10 +23,12 @@ echo "picture: a live window with a display (a click on a name prints it), else 
 ./richeditdemo "$(pwd)/richedit.png"
 echo
 
-echo "== The common controls"
-echo "A tab control, a tree, a list view in report view and its popup menu (right click):"
-echo "a live window with a display, else PNG screenshots of the window and the opened menu."
-./commondemo "$(pwd)/common.png" "$(pwd)/commonmenu.png"
+echo "== The common controls, common dialogs and the tray"
+echo "A tab control, a tree, a list view in report view and its popup menu (right click), buttons"
+echo "that open the file and colour dialogs, and a tray icon (its right button opens the menu):"
+echo "a live window with a display, else PNG screenshots of the window, the menu, the dialogs, a"
+echo "message box and the tray."
+./commondemo "$(pwd)"
 echo
 
 echo "== The skinned dialog"

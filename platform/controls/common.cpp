@@ -139,9 +139,12 @@ void showOnScrollBar(HWND hwnd, int bar, int count, int page, int first, bool ke
   if (now.nMin == 0 && now.nMax == max && now.nPage == wantedPage && now.nPos == first && shown == wantShown) return;
   SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS | (keepShown ? SIF_DISABLENOSCROLL : 0u), 0, max,
                   wantedPage, first, 0};
-  SetScrollInfo(hwnd, bar, &info, TRUE);
+  // The bar is drawn with the frame's next painting, not at each change: a log that grows
+  // line by line draws it once.
+  SetScrollInfo(hwnd, bar, &info, FALSE);
   // A bar that came or went changed the client area: all of it and the frame are drawn anew.
   if (shown != wantShown) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
+  else RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
 }
 
 int thumbPosition(HWND hwnd, int bar, WPARAM request) {

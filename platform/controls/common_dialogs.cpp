@@ -1,8 +1,9 @@
-// The file and colour dialogs. Without a display a test's handler answers them; with none set
-// they are cancelled. A save that names an existing file asks before replacing it
+// The file and colour dialogs. A test's handler answers them; without one the layer's own
+// dialogs ask the person. A save that names an existing file asks before replacing it
 // (OFN_OVERWRITEPROMPT); a name without an extension takes the default one.
+#include "common_dialogs.h"
 #include "internal.h"
-#include "pf/controls.h"
+#include "pf/gdi.h"
 
 #include <mutex>
 
@@ -44,6 +45,17 @@ std::vector<std::pair<std::string, std::string>> parseFilters(LPCSTR filter) {
 size_t nameOffset(const std::string& path) {
   size_t slash = path.find_last_of("\\/");
   return slash == std::string::npos ? 0 : slash + 1;
+}
+
+// The test's handler; else the layer's own dialog on a display; else nobody, so the request
+// is cancelled.
+template <class Request, class Answer>
+std::function<bool(const Request&, Answer&)> answererOf(const std::function<bool(const Request&, Answer&)>& handler,
+                                                        bool (*own)(const Request&, Answer&)) {
+  std::lock_guard<std::mutex> lock(handlerMutex());
+  if (handler) return handler;
+  if (gdi::displayPresent()) return own;
+  return [](const Request&, Answer&) { return false; };
 }
 
 bool fileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
@@ -89,30 +101,63 @@ bool runFileDialog(OPENFILENAMEA* ofn, bool save) {
   request.filterIndex = ofn->nFilterIndex ? ofn->nFilterIndex : 1;
   request.flags = ofn->Flags;
   request.readOnlyBoxShown = !(ofn->Flags & OFN_HIDEREADONLY);
-  std::function<bool(const FileDialogRequest&, FileDialogAnswer&)> handler;
-  {
-    std::lock_guard<std::mutex> lock(handlerMutex());
-    handler = fileHandler();
-  }
-  for (int asked = 0; handler && asked < 16; ++asked) {
+  const auto handler = answererOf(fileHandler(), layerFileDialog);
+  for (int asked = 0; asked < 16; ++asked) {
     FileDialogAnswer answer;
     if (!handler(request, answer) || answer.path.empty()) return FALSE;
-    std::string path = answer.path;
-    const size_t offset = nameOffset(path);
-    if (!request.defaultExtension.empty() && path.find('.', offset) == std::string::npos)
-      path += "." + request.defaultExtension;
+    const std::string path = controls::withDefaultExtension(answer.path, request.defaultExtension);
+    // Asked again, the dialog starts where this answer was.
+    request.initialFile = path;
+    if (answer.filterIndex) request.filterIndex = answer.filterIndex;
     if (!save && (ofn->Flags & OFN_FILEMUSTEXIST) && !fileExists(path)) continue;
     if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && fileExists(path)) {
-      std::string question = path.substr(offset) + " 已存在。\n要替换它吗?";
+      std::string question = path.substr(nameOffset(path)) + " 已存在。\n要替换它吗?";
       if (MessageBox(ofn->hwndOwner, question.c_str(), request.title.c_str(), MB_YESNO | MB_ICONWARNING) != IDYES)
         continue;
     }
+    ofn->Flags = answer.readOnly ? (ofn->Flags | OFN_READONLY) : (ofn->Flags & ~OFN_READONLY);
     return fillAnswer(*ofn, path, answer.filterIndex);
   }
   return FALSE;
 }
 
 }  // namespace
+
+namespace controls {
+
+std::string withDefaultExtension(const std::string& path, const std::string& extension) {
+  if (extension.empty() || path.find('.', nameOffset(path)) != std::string::npos) return path;
+  return path + "." + extension;
+}
+
+DialogTemplate commonDialogFrame(const std::string& title, short width, short height) {
+  DialogTemplate t;
+  t.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_SETFONT | DS_CENTER;
+  t.cx = width;
+  t.cy = height;
+  t.title = title;
+  t.hasFont = true;
+  t.pointSize = 9;
+  t.charset = GB2312_CHARSET;
+  t.face = "宋体";
+  return t;
+}
+
+DialogItemTemplate dialogItem(WORD classAtom, const char* text, DWORD style, short x, short y, short cx, short cy,
+                              WORD id) {
+  DialogItemTemplate item;
+  item.style = WS_CHILD | style;
+  item.x = x;
+  item.y = y;
+  item.cx = cx;
+  item.cy = cy;
+  item.id = id;
+  item.className.ordinal = classAtom;
+  item.title.text = text;
+  return item;
+}
+
+}  // namespace controls
 
 void setFileDialogHandler(std::function<bool(const FileDialogRequest&, FileDialogAnswer&)> handler) {
   std::lock_guard<std::mutex> lock(handlerMutex());
@@ -139,13 +184,9 @@ BOOL WINAPI ChooseColorA(LPCHOOSECOLORA lpcc) {
   }
   pf::ColorDialogRequest request{lpcc->hwndOwner, (lpcc->Flags & CC_RGBINIT) ? lpcc->rgbResult : 0,
                                  (lpcc->Flags & CC_FULLOPEN) != 0, lpcc->Flags};
-  std::function<bool(const pf::ColorDialogRequest&, COLORREF&)> handler;
-  {
-    std::lock_guard<std::mutex> lock(pf::handlerMutex());
-    handler = pf::colorHandler();
-  }
+  const auto handler = pf::answererOf(pf::colorHandler(), pf::layerColorDialog);
   COLORREF chosen = request.initial;
-  if (!handler || !handler(request, chosen)) return FALSE;
+  if (!handler(request, chosen)) return FALSE;
   lpcc->rgbResult = chosen & 0x00FFFFFF;
   return TRUE;
 }

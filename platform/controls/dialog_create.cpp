@@ -150,6 +150,11 @@ INT_PTR runModal(HWND dialog, HWND parent) {
 }
 
 }  // namespace
+
+INT_PTR runDialogTemplate(const DialogTemplate& t, HWND parent, DLGPROC proc, LPARAM param) {
+  return runModal(createFromTemplate(nullptr, t, parent, proc, param), parent);
+}
+
 }  // namespace pf::controls
 
 using namespace pf::controls;

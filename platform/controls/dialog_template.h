@@ -50,6 +50,10 @@ struct DialogTemplate {
 // known). Without a result, `error` says what was wrong.
 std::optional<DialogTemplate> readDialogTemplate(const void* data, size_t size, std::string* error);
 
+// Runs a dialog of a template in this form modally, as DialogBoxIndirectParam runs one from
+// memory: the layer's own dialogs are made so.
+INT_PTR runDialogTemplate(const DialogTemplate& t, HWND parent, DLGPROC proc, LPARAM param);
+
 // The class name a template gives by the atom of a standard control (0x0080 "Button" to
 // 0x0085 "ComboBox"), empty for another number.
 const char* standardClassName(WORD atom);

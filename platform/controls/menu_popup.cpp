@@ -45,6 +45,31 @@ bool selectable(const MenuItem& item) {
   return !(item.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED));
 }
 
+// The default item's text is measured and drawn in the bold form of the menu's font.
+class ItemFont {
+ public:
+  ItemFont(HDC dc, const MenuItem& item) : dc_(dc) {
+    if (!(item.flags & MF_DEFAULT)) return;
+    LOGFONTA lf{};
+    if (!GetObject(GetCurrentObject(dc, OBJ_FONT), sizeof(lf), &lf)) return;
+    lf.lfWeight = FW_BOLD;
+    bold_ = CreateFontIndirectA(&lf);
+    if (bold_) old_ = SelectObject(dc, bold_);
+  }
+  ~ItemFont() {
+    if (!bold_) return;
+    SelectObject(dc_, old_);
+    DeleteObject(bold_);
+  }
+  ItemFont(const ItemFont&) = delete;
+  ItemFont& operator=(const ItemFont&) = delete;
+
+ private:
+  HDC dc_;
+  HFONT bold_ = nullptr;
+  HGDIOBJ old_ = nullptr;
+};
+
 UINT drawState(const MenuItem& item, bool hot) {
   UINT state = 0;
   if (hot) state |= ODS_SELECTED;
@@ -139,6 +164,7 @@ SIZE Tracker::measure(HDC dc, HMENU menu, const MenuItem& item) {
     if (!item.bitmap || !GetObject(item.bitmap, sizeof(bm), &bm)) return {0, 0};
     return {bm.bmWidth + kCheckColumn + 4, bm.bmHeight + 4};
   }
+  ItemFont font(dc, item);
   SIZE label{}, shortcut{};
   std::string text = menus::itemLabel(item);
   std::string keys = menus::itemShortcut(item);
@@ -240,6 +266,7 @@ void Tracker::drawItem(HDC dc, const Level& level, size_t index) {
   }
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, text);
+  ItemFont font(dc, item);
   RECT textRect{r.left + kCheckColumn, r.top, r.right - kCheckColumn, r.bottom};
   std::string label = menus::itemLabel(item);
   std::string keys = menus::itemShortcut(item);

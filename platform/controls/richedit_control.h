@@ -31,6 +31,13 @@ struct Control {
   int scrollY = 0;  // pixels of the document above the client area
   bool verticalBar = false;  // made with WS_VSCROLL
   bool settlingBars = false;
+  // What the bar was last set to show, from the document's height, the client area and the
+  // position; most appends leave all three.
+  struct OnBar {
+    int height = -1;
+    RECT client{};
+    int pos = -1;
+  } onBar;
   bool selecting = false;
   bool focused = false;
   bool hideSelection = false;

@@ -841,12 +841,16 @@ void Control::scrollToLine(long line) {
 // may resize the client area without the size reaching WM_SIZE first.
 void Control::updateScrollBar() {
   if (!verticalBar) return;
+  RECT client;
+  GetClientRect(hwnd, &client);
+  if (!settlingBars && EqualRect(&client, &onBar.client) && layout.height() == onBar.height && scrollY == onBar.pos) return;
   settleScrollBars(hwnd, settlingBars, [this] {
-    RECT client;
-    GetClientRect(hwnd, &client);
-    layout.setWidth(client.right - 2 * kInset);
-    scrollY = std::clamp(scrollY, 0, maxScroll());
-    showOnScrollBar(hwnd, SB_VERT, layout.height(), clientHeight(), scrollY, styleOf(hwnd) & ES_DISABLENOSCROLL);
+    RECT now;
+    GetClientRect(hwnd, &now);
+    layout.setWidth(now.right - 2 * kInset);
+    scrollY = std::clamp(scrollY, 0, std::max(0, layout.height() - now.bottom));
+    showOnScrollBar(hwnd, SB_VERT, layout.height(), now.bottom, scrollY, styleOf(hwnd) & ES_DISABLENOSCROLL);
+    onBar = OnBar{layout.height(), now, scrollY};
   });
 }
 

@@ -35,34 +35,6 @@ void fitToImage(HWND hwnd, HANDLE image) {
     SetWindowPos(hwnd, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-// An icon picture keeps straight alpha; it is blended over the background premultiplied.
-void drawIcon(HDC hdc, HICON icon, int x, int y) {
-  const SIZE size = imageSize(icon);
-  if (size.cx <= 0 || size.cy <= 0) return;
-  BITMAPINFO bi{};
-  bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), size.cx, -size.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-  void* bits = nullptr;
-  HBITMAP copy = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!copy) return;
-  HDC mem = CreateCompatibleDC(hdc);
-  HGDIOBJ old = SelectObject(mem, copy);
-  GetDIBits(mem, reinterpret_cast<HBITMAP>(icon), 0, static_cast<UINT>(size.cy), bits, &bi, DIB_RGB_COLORS);
-  BITMAP source{};
-  GetObject(icon, sizeof(source), &source);
-  auto* pixel = static_cast<uint32_t*>(bits);
-  for (LONG i = 0; i < size.cx * size.cy; ++i) {
-    const uint32_t p = pixel[i];
-    const uint32_t a = source.bmBitsPixel == 32 ? p >> 24 : 255;
-    auto scaled = [&](int shift) { return (((p >> shift) & 0xFF) * a / 255) << shift; };
-    pixel[i] = (a << 24) | scaled(16) | scaled(8) | scaled(0);
-  }
-  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
-  AlphaBlend(hdc, x, y, size.cx, size.cy, mem, 0, 0, size.cx, size.cy, blend);
-  SelectObject(mem, old);
-  DeleteDC(mem);
-  DeleteObject(copy);
-}
-
 void drawBitmap(HDC hdc, HBITMAP bitmap, int x, int y) {
   const SIZE size = imageSize(bitmap);
   HDC mem = CreateCompatibleDC(hdc);
@@ -82,7 +54,7 @@ void paintImage(HWND hwnd, Static& s, HDC hdc, const RECT& client, UINT kind) {
     y = (client.bottom - size.cy) / 2;
   }
   if (kind == SS_ICON)
-    drawIcon(hdc, static_cast<HICON>(s.image), x, y);
+    DrawIconEx(hdc, x, y, static_cast<HICON>(s.image), 0, 0, 0, nullptr, DI_NORMAL);
   else
     drawBitmap(hdc, static_cast<HBITMAP>(s.image), x, y);
 }

@@ -2,7 +2,9 @@
 // that paints a top-level window opens the display; each of its visible top-level windows then
 // gets a borderless SDL window at the same screen place showing the window's surface, and a
 // thread timer keeps them in step (pixels, place, size, visibility) and turns the display's
-// mouse, keyboard, wheel and text input into window messages. Without a display nothing shows.
+// mouse, keyboard, wheel and text input into window messages. A window that flashes asks the
+// display for attention (the urgency a task bar shows) until it is focused. Without a display
+// nothing shows.
 #include "internal.h"
 
 #include <SDL.h>
@@ -19,6 +21,8 @@ constexpr UINT kPresentIntervalMs = 20;
 struct Shown {
   SDL_Window* window = nullptr;
   RECT rect{};
+  int flashes = 0;   // FlashWindow's count the display has followed
+  std::string title;  // the window's text the display names it by
 };
 
 const HCURSOR kNoCursorShown = reinterpret_cast<HCURSOR>(-1);
@@ -34,11 +38,6 @@ struct Presenter {
 Presenter& presenter() {
   static Presenter p;
   return p;
-}
-
-bool displayPresent() {
-  const char* display = std::getenv("DISPLAY");
-  return display && *display;
 }
 
 HWND windowOfSdl(Uint32 sdlWindowId) {
@@ -132,6 +131,28 @@ void closeDisplayWhenEmpty() {
   if (SDL_WasInit(SDL_INIT_EVERYTHING) == 0) SDL_Quit();  // what SDL opened besides (its bus connection) goes too
 }
 
+// The display names the window by its text (a task bar shows it), in UTF-8.
+void followTitle(HWND hwnd, Shown& shown) {
+  char text[256] = {};
+  GetWindowTextA(hwnd, text, sizeof(text));
+  if (shown.title == text) return;
+  shown.title = text;
+  wchar_t wide[256];
+  const int count = MultiByteToWideChar(CP_ACP, 0, text, -1, wide, 256);
+  char utf8[256 * 4];
+  if (count > 0 && WideCharToMultiByte(CP_UTF8, 0, wide, count, utf8, sizeof(utf8), nullptr, nullptr) > 0)
+    SDL_SetWindowTitle(shown.window, utf8);
+}
+
+// FlashWindow inverts the caption in the window's own pixels; the display's attention is
+// asked for once more each time the window flashes again.
+void followFlashing(HWND hwnd, Shown& shown) {
+  const int flashes = windowFlashCount(hwnd);
+  if (flashes == shown.flashes) return;
+  shown.flashes = flashes;
+  SDL_FlashWindow(shown.window, SDL_FLASH_UNTIL_FOCUSED);
+}
+
 bool showable(HWND hwnd) { return IsWindow(hwnd) && IsWindowVisible(hwnd) && GetAncestor(hwnd, GA_ROOT) == hwnd; }
 
 void keepInStep() {
@@ -148,6 +169,8 @@ void keepInStep() {
         SDL_SetWindowSize(shown.window, rect.right - rect.left, rect.bottom - rect.top);
       shown.rect = rect;
       copyPixels(it->first, shown);
+      followTitle(it->first, shown);
+      followFlashing(it->first, shown);
     }
     it = next;
   }
@@ -289,6 +312,11 @@ bool openDisplay() {
 
 }  // namespace
 
+bool displayPresent() {
+  const char* display = std::getenv("DISPLAY");
+  return display && *display;
+}
+
 void presentWindow(HWND hwnd) {
   HWND top = GetAncestor(hwnd, GA_ROOT);
   if (!top || !showable(top) || !openDisplay()) return;
@@ -301,7 +329,8 @@ void presentWindow(HWND hwnd) {
     SDL_Window* window = SDL_CreateWindow("", rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top,
                                           SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN);
     if (!window) return;
-    it = p.shown.emplace(top, Shown{window, rect}).first;
+    it = p.shown.emplace(top, Shown{window, rect, windowFlashCount(top), {}}).first;
+    followTitle(top, it->second);
   }
   copyPixels(top, it->second);
 }

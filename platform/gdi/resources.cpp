@@ -208,17 +208,39 @@ BOOL WINAPI DestroyIcon(HICON hIcon) {
 
 BOOL WINAPI DestroyCursor(HCURSOR hCursor) { return DestroyIcon(hCursor); }
 
-BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon) {
-  auto icon = bitmapOf(hIcon);
-  if (!icon) return failWith<BOOL>(ERROR_INVALID_HANDLE, FALSE);
-  HDC source = CreateCompatibleDC(hDC);
-  HGDIOBJ old = SelectObject(source, hIcon);
-  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, static_cast<BYTE>(icon->bpp == 32 ? AC_SRC_ALPHA : 0)};
-  const BOOL drawn = AlphaBlend(hDC, X, Y, icon->width, icon->height, source, 0, 0, icon->width, icon->height, blend);
-  SelectObject(source, old);
-  DeleteDC(source);
+// An icon picture keeps straight alpha; it is blended over the background premultiplied.
+BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT, HBRUSH, UINT) {
+  BITMAP source{};
+  if (!hIcon || !GetObject(hIcon, sizeof(source), &source) || source.bmWidth <= 0 || source.bmHeight == 0) {
+    SetLastError(ERROR_INVALID_HANDLE);
+    return FALSE;
+  }
+  const SIZE size{source.bmWidth, source.bmHeight < 0 ? -source.bmHeight : source.bmHeight};
+  BITMAPINFO bi{};
+  bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), size.cx, -size.cy, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP copy = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (!copy) return FALSE;
+  HDC mem = CreateCompatibleDC(hdc);
+  HGDIOBJ old = SelectObject(mem, copy);
+  GetDIBits(mem, reinterpret_cast<HBITMAP>(hIcon), 0, static_cast<UINT>(size.cy), bits, &bi, DIB_RGB_COLORS);
+  auto* pixel = static_cast<uint32_t*>(bits);
+  for (LONG i = 0; i < size.cx * size.cy; ++i) {
+    const uint32_t p = pixel[i];
+    const uint32_t a = source.bmBitsPixel == 32 ? p >> 24 : 255;
+    auto scaled = [&](int shift) { return (((p >> shift) & 0xFF) * a / 255) << shift; };
+    pixel[i] = (a << 24) | scaled(16) | scaled(8) | scaled(0);
+  }
+  BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+  const BOOL drawn = AlphaBlend(hdc, xLeft, yTop, cxWidth ? cxWidth : size.cx, cyWidth ? cyWidth : size.cy, mem, 0, 0,
+                                size.cx, size.cy, blend);
+  SelectObject(mem, old);
+  DeleteDC(mem);
+  DeleteObject(copy);
   return drawn;
 }
+
+BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon) { return DrawIconEx(hDC, X, Y, hIcon, 0, 0, 0, nullptr, DI_NORMAL); }
 
 }  // extern "C"
 

@@ -8,6 +8,7 @@ namespace {
 std::mutex g_boxMutex;
 int g_answer = 0;
 std::function<int(const MessageBoxRecord&)> g_handler;
+std::function<int(const MessageBoxRecord&)> g_presenter;
 MessageBoxRecord g_last;
 int g_count = 0;
 
@@ -65,6 +66,11 @@ void setMessageBoxHandler(std::function<int(const MessageBoxRecord&)> handler) {
   g_handler = std::move(handler);
 }
 
+void setMessageBoxPresenter(std::function<int(const MessageBoxRecord&)> presenter) {
+  std::lock_guard<std::mutex> lock(g_boxMutex);
+  g_presenter = std::move(presenter);
+}
+
 MessageBoxRecord lastMessageBox() {
   std::lock_guard<std::mutex> lock(g_boxMutex);
   return g_last;
@@ -83,7 +89,7 @@ extern "C" int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UI
     return 0;
   }
   pf::MessageBoxRecord record{hWnd, lpText ? lpText : "", lpCaption ? lpCaption : "错误", uType};
-  std::function<int(const pf::MessageBoxRecord&)> handler;
+  std::function<int(const pf::MessageBoxRecord&)> handler, presenter;
   int answer = 0;
   {
     std::lock_guard<std::mutex> lock(pf::g_boxMutex);
@@ -91,7 +97,10 @@ extern "C" int WINAPI MessageBoxA(HWND hWnd, LPCSTR lpText, LPCSTR lpCaption, UI
     ++pf::g_count;
     handler = pf::g_handler;
     answer = pf::g_answer;
+    presenter = pf::g_presenter;
   }
+  if (!handler && !answer && presenter)
+    if (const int shown = presenter(record)) return shown;
   // The box is modal: what was queued before it is handled while it is up.
   int result = 0;
   bool answered = false;

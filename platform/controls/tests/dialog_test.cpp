@@ -10,6 +10,7 @@
 
 #include "pf/kernel.h"
 #include "pf/user.h"
+#include "dialog_steps.h"
 #include "test_controls.h"
 
 namespace {
@@ -63,21 +64,7 @@ std::function<void(HWND)> release(UINT modifier) {
   return [modifier](HWND) { pf::injectKey(modifier, false); };
 }
 
-// Runs `script` from inside the modal loop once the dialog is up, one step per timer tick.
-std::vector<std::function<void(HWND)>> g_script;
 HWND g_modal = nullptr;
-void CALLBACK runScript(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND dialog = FindWindow("#32770", "测试对话框");
-  if (!dialog || !IsWindowVisible(dialog)) return;
-  g_modal = dialog;
-  if (g_script.empty()) {
-    KillTimer(nullptr, timer);
-    return;
-  }
-  auto step = g_script.front();
-  g_script.erase(g_script.begin());
-  step(dialog);
-}
 
 class Dialogs : public ::testing::Test {
  protected:
@@ -94,12 +81,13 @@ class Dialogs : public ::testing::Test {
   }
   void TearDown() override { DestroyWindow(owner_); }
 
-  INT_PTR runModal(std::vector<std::function<void(HWND)>> script) {
-    g_script = std::move(script);
-    const UINT_PTR timer = SetTimer(nullptr, 0, 1, runScript);
-    const INT_PTR result = DialogBoxParam(program(), MAKEINTRESOURCE(100), owner_, TestDialogProc, 0);
-    KillTimer(nullptr, timer);
-    EXPECT_TRUE(g_script.empty()) << "the dialog ended before every step ran";
+  // Runs the test dialog modally with `script` run inside; the last dialog it ran is g_modal.
+  INT_PTR runModal(std::vector<tq::DialogStep> script) {
+    script.insert(script.begin(), [](HWND dialog) { g_modal = dialog; });
+    const INT_PTR result = tq::withDialogSteps("测试对话框", std::move(script), [&] {
+      return DialogBoxParam(program(), MAKEINTRESOURCE(100), owner_, TestDialogProc, 0);
+    });
+    EXPECT_TRUE(tq::dialogSteps().empty()) << "the dialog ended before every step ran";
     return result;
   }
 

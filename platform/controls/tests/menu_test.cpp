@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "pf/controls.h"
+#include "pf/gdi.h"
 #include "pf/user.h"
 
 namespace {
@@ -154,6 +155,35 @@ TEST_F(MenuTest, OwnerDrawnItemsAreMeasuredDrawnAndPickedByKeys) {
   EXPECT_TRUE(heard("draw 102 state 3 h 22"));  // highlighted and grayed
   EXPECT_TRUE(heard("draw 103 state 9 h 22"));
   EXPECT_EQ(g_heard.back(), "exit");
+}
+
+TEST_F(MenuTest, TheDefaultItemIsDrawnBold) {
+  AppendMenu(menu_, MF_STRING, 301, "查看资料");
+  AppendMenu(menu_, MF_STRING, 302, "查看资料");
+  SetMenuDefaultItem(menu_, 301, FALSE);
+  std::vector<int> ink;
+  pf::setPopupMenuHandler([&](HWND menuWindow, HMENU menu) {
+    auto surface = pf::gdi::windowSurface(menuWindow);
+    RECT window{};
+    GetWindowRect(menuWindow, &window);
+    const COLORREF text = GetSysColor(COLOR_MENUTEXT);
+    for (UINT index = 0; index < 2 && surface; ++index) {
+      RECT item{};
+      GetMenuItemRect(nullptr, menu, index, &item);
+      int count = 0;
+      for (LONG y = item.top; y < item.bottom; ++y)
+        for (LONG x = item.left; x < item.right; ++x) {
+          const uint32_t p = surface->rawAt(x - window.left, y - window.top);
+          count += RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) == text;
+        }
+      ink.push_back(count);
+    }
+    EndMenu();
+  });
+  TrackPopupMenu(menu_, TPM_LEFTALIGN, 400, 300, 0, owner_, nullptr);
+  ASSERT_EQ(ink.size(), 2u);
+  EXPECT_GT(ink[1], 20);                 // the plain item's text is drawn
+  EXPECT_GT(ink[0] * 10, ink[1] * 12);   // the default one's strokes are heavier
 }
 
 TEST_F(MenuTest, AClickPicksAndReturnCmdAnswersInsteadOfACommand) {

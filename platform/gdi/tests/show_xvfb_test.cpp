@@ -1,5 +1,6 @@
 // A painted window shows on a real display (an Xvfb server the test starts), answers a click
-// made through the display, and the display shows its pixels.
+// made through the display, and the display shows its pixels; a flashing window asks the
+// display for attention under its own name.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -221,6 +222,74 @@ TEST(ShowOnDisplay, TheClassCursorOfTheWindowUnderTheMouseShowsWithItsHotSpot) {
     return GetCursor() == finger && c.width == 16 && c.height == 16 && c.xhot == 5 && c.yhot == 1;
   })) << "the display never showed the window's cursor";
 
+  DestroyWindow(hwnd);
+  int rounds = 0;
+  pumpUntil([&] { return ++rounds > 10; });
+  XCloseDisplay(x);
+  unsetenv("DISPLAY");
+}
+
+// The name a display window goes by (_NET_WM_NAME, UTF-8).
+std::string nameOf(Display* x, Window w) {
+  Atom type = 0;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  std::string name;
+  if (XGetWindowProperty(x, w, XInternAtom(x, "_NET_WM_NAME", False), 0, 256, False,
+                         XInternAtom(x, "UTF8_STRING", False), &type, &format, &count, &after, &data) == Success &&
+      data) {
+    name.assign(reinterpret_cast<const char*>(data), count);
+    XFree(data);
+  }
+  return name;
+}
+
+// The display's window named `utf8Name`, or 0.
+Window windowNamed(Display* x, const std::string& utf8Name) {
+  Window root = 0, parent = 0, *children = nullptr;
+  unsigned count = 0;
+  Window found = 0;
+  if (!XQueryTree(x, DefaultRootWindow(x), &root, &parent, &children, &count)) return 0;
+  for (unsigned i = 0; i < count && !found; ++i)
+    if (nameOf(x, children[i]) == utf8Name) found = children[i];
+  if (children) XFree(children);
+  return found;
+}
+
+bool asksForAttention(Display* x, Window w) {
+  XWMHints* hints = XGetWMHints(x, w);
+  const bool urgent = hints && (hints->flags & XUrgencyHint);
+  if (hints) XFree(hints);
+  return urgent;
+}
+
+TEST(ShowOnDisplay, AFlashingWindowAsksTheDisplayForAttentionUnderItsName) {
+  if (access("/usr/bin/Xvfb", X_OK) != 0) GTEST_SKIP() << "no Xvfb on this machine";
+  XvfbServer server;
+  ASSERT_TRUE(server.start()) << "Xvfb did not start";
+  Display* x = useDisplay(server);
+  ASSERT_NE(x, nullptr) << "cannot connect to " << server.display();
+  HWND hwnd = showMarkedWindow(x, "FlashOnDisplay");
+  ASSERT_NE(hwnd, nullptr) << "the window never showed on the display";
+  SetWindowTextA(hwnd, "有人邀请你");
+  Window shown = 0;
+  const std::string utf8Name = reinterpret_cast<const char*>(u8"有人邀请你");
+  ASSERT_TRUE(pumpUntil([&] { return (shown = windowNamed(x, utf8Name)) != 0; }))
+      << "the display never named the window by its text";
+  EXPECT_FALSE(asksForAttention(x, shown));
+  // The person works in another program: a window of the test's own takes the keyboard.
+  Window elsewhere = XCreateSimpleWindow(x, DefaultRootWindow(x), 600, 500, 100, 100, 0, 0, 0);
+  XMapRaised(x, elsewhere);
+  XSync(x, False);
+  XSetInputFocus(x, elsewhere, RevertToParent, CurrentTime);
+  XSync(x, False);
+  const DWORD told = GetTickCount() + 300;  // time for the display to tell the window it lost the keyboard
+  pumpUntil([&] { return GetTickCount() >= told; });
+  FlashWindow(hwnd, TRUE);
+  EXPECT_TRUE(pumpUntil([&] { return asksForAttention(x, shown); })) << "the flash never reached the display";
+
+  XDestroyWindow(x, elsewhere);
   DestroyWindow(hwnd);
   int rounds = 0;
   pumpUntil([&] { return ++rounds > 10; });

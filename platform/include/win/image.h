@@ -52,10 +52,18 @@ HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 BOOL WINAPI DestroyIcon(HICON hIcon);
 BOOL WINAPI DestroyCursor(HCURSOR hCursor);
-// The icon's picture at its own size, blended by its alpha when it has one.
+// Draws an icon's picture blended by its alpha, at its own size when cx and cy are 0, else
+// stretched to them; istepIfAniCur, hbrFlickerFreeDraw and the DI_ flags beyond DI_NORMAL are
+// not used.
+BOOL WINAPI DrawIconEx(HDC hdc, int xLeft, int yTop, HICON hIcon, int cxWidth, int cyWidth, UINT istepIfAniCur,
+                       HBRUSH hbrFlickerFreeDraw, UINT diFlags);
 BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
 
 }  // extern "C"
+
+#define DI_MASK 0x0001
+#define DI_IMAGE 0x0002
+#define DI_NORMAL 0x0003
 
 #define LoadImage LoadImageA
 #define LoadBitmap LoadBitmapA

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../../controls/tests/test_controls.h"
+#include "dialog_steps.h"
 #include "pf/user.h"
 
 namespace {
@@ -63,20 +64,6 @@ void press(UINT vk) {
   pf::injectKey(vk, false);
 }
 
-// Runs the steps from inside the modal loop, one a timer tick, once the dialog shows.
-std::vector<std::function<void(HWND)>> g_steps;
-void CALLBACK runSteps(HWND, UINT, UINT_PTR timer, DWORD) {
-  HWND dialog = FindWindow("#32770", "资料");
-  if (!dialog || !IsWindowVisible(dialog)) return;
-  if (g_steps.empty()) {
-    KillTimer(nullptr, timer);
-    return;
-  }
-  auto step = g_steps.front();
-  g_steps.erase(g_steps.begin());
-  step(dialog);
-}
-
 // A step that waits for `ready`: the message box a check shows runs its own loop, in which
 // the steps' timer keeps ticking, so a step after a box waits for the box to be over.
 std::function<void(HWND)> when(std::function<bool(HWND)> ready, std::function<void(HWND)> act) {
@@ -84,7 +71,7 @@ std::function<void(HWND)> when(std::function<bool(HWND)> ready, std::function<vo
     if (ready(d))
       act(d);
     else
-      g_steps.insert(g_steps.begin(), when(ready, act));
+      tq::dialogSteps().insert(tq::dialogSteps().begin(), when(ready, act));
   };
 }
 
@@ -106,11 +93,8 @@ class Dialog : public ::testing::Test {
   }
   void TearDown() override { pf::setMessageBoxHandler({}); }
   INT_PTR runModal(CProfileDialog& dialog, std::vector<std::function<void(HWND)>> steps) {
-    g_steps = std::move(steps);
-    const UINT_PTR timer = SetTimer(nullptr, 0, 1, runSteps);
-    const INT_PTR result = dialog.DoModal();
-    KillTimer(nullptr, timer);
-    EXPECT_TRUE(g_steps.empty()) << "the dialog ended before every step ran";
+    const INT_PTR result = tq::withDialogSteps("资料", std::move(steps), [&] { return dialog.DoModal(); });
+    EXPECT_TRUE(tq::dialogSteps().empty()) << "the dialog ended before every step ran";
     return result;
   }
   static CString text(HWND dialog, int id) {

@@ -49,8 +49,12 @@ struct FileDialogRequest {
 struct FileDialogAnswer {
   std::string path;
   DWORD filterIndex = 0;  // 0 keeps the request's
+  bool readOnly = false;  // the read-only box was ticked
 };
+// Without a handler the layer's own dialog asks the person on a display, and the request is
+// cancelled headless. A test drives the layer's own dialogs by setting them as the handlers.
 void setFileDialogHandler(std::function<bool(const FileDialogRequest&, FileDialogAnswer&)> handler);
+bool layerFileDialog(const FileDialogRequest& request, FileDialogAnswer& answer);
 
 struct ColorDialogRequest {
   HWND owner = nullptr;
@@ -60,5 +64,11 @@ struct ColorDialogRequest {
 };
 // The handler answers the chosen colour (true) or cancels (false).
 void setColorDialogHandler(std::function<bool(const ColorDialogRequest&, COLORREF&)> handler);
+bool layerColorDialog(const ColorDialogRequest& request, COLORREF& chosen);
+
+// The layer's own message box (MessageBox shows it on a display when nobody else answers): the
+// button pressed.
+struct MessageBoxRecord;
+int layerMessageBox(const MessageBoxRecord& box);
 
 }  // namespace pf

@@ -215,6 +215,9 @@ HGDIOBJ insertObject(std::shared_ptr<GdiObject> object);
 // top-level window's surface. Null for a window that is not there.
 std::shared_ptr<Bitmap> windowSurface(HWND topLevel);
 
+// Whether top-level windows show on a display (one is named in the environment).
+bool displayPresent();
+
 // Saves what a window shows (its part of its top-level window's surface, children included)
 // as a PNG file at a path in the system's form. False with the last error set when the window
 // is not there or the file cannot be written.

@@ -27,6 +27,8 @@ std::vector<TrayIcon> trayIcons();
 // the mouse message (WM_LBUTTONDOWN, WM_RBUTTONUP, WM_LBUTTONDBLCLK ...). False when there is
 // no such icon or it has no callback message.
 bool clickTrayIcon(HWND owner, UINT id, UINT mouseMessage);
+// The status area the layer shows the icons in while there are any, or null.
+HWND trayAreaWindow();
 
 // A sound PlaySound handed on, or the stop of what played (`stop`).
 struct PlayedSound {

@@ -69,6 +69,9 @@ struct MessageBoxRecord {
 void setMessageBoxAnswer(int answer);
 // Called inside the box's modal loop instead of answering at once; its result is the answer.
 void setMessageBoxHandler(std::function<int(const MessageBoxRecord&)> handler);
+// The controls library shows the boxes no handler or set answer takes, on a display; 0 from
+// it (no display) leaves the box to its default answer.
+void setMessageBoxPresenter(std::function<int(const MessageBoxRecord&)> presenter);
 MessageBoxRecord lastMessageBox();
 int messageBoxCount();
 

@@ -10,9 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "pf/gdi.h"
 #include "pf/path.h"
 #include "pf/shell.h"
 #include "pf/text.h"
+#include "pf/user.h"
 
 namespace {
 
@@ -154,12 +156,17 @@ LRESULT CALLBACK trayOwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lP
   return DefWindowProc(hwnd, message, wParam, lParam);
 }
 
-TEST(TrayTest, TheRegistrySeesAddModifyDeleteAndClicksReachTheOwner) {
+// A hidden window whose user data holds the last callback it was posted: ID and message.
+HWND trayOwner() {
   WNDCLASS wc{};
   wc.lpfnWndProc = trayOwnerProc;
   wc.lpszClassName = "TqTrayOwner";
   RegisterClass(&wc);
-  HWND owner = CreateWindowEx(0, "TqTrayOwner", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+  return CreateWindowEx(0, "TqTrayOwner", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+}
+
+TEST(TrayTest, TheRegistrySeesAddModifyDeleteAndClicksReachTheOwner) {
+  HWND owner = trayOwner();
   NOTIFYICONDATA data{};
   data.cbSize = NOTIFYICONDATA_V1_SIZE;
   data.hWnd = owner;
@@ -192,6 +199,78 @@ TEST(TrayTest, TheRegistrySeesAddModifyDeleteAndClicksReachTheOwner) {
   EXPECT_FALSE(Shell_NotifyIcon(NIM_DELETE, &data));
   EXPECT_FALSE(Shell_NotifyIcon(NIM_MODIFY, &data));
   EXPECT_TRUE(pf::trayIcons().empty());
+  DestroyWindow(owner);
+}
+
+// An icon picture of one opaque colour (icons are 32-bit pictures with their alpha).
+HICON solidIcon(int size, COLORREF colour) {
+  BITMAPINFO bi{};
+  bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), size, -size, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
+  void* bits = nullptr;
+  HBITMAP picture = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  auto* pixel = static_cast<uint32_t*>(bits);
+  for (int i = 0; i < size * size; ++i)
+    pixel[i] = 0xFF000000u | (GetRValue(colour) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
+  return reinterpret_cast<HICON>(picture);
+}
+
+TEST(TrayTest, TheLayersStatusAreaShowsTheIconsAndPassesTheMouseOn) {
+  HWND owner = trayOwner();
+  EXPECT_EQ(pf::trayAreaWindow(), nullptr);
+  NOTIFYICONDATA data{};
+  data.cbSize = NOTIFYICONDATA_V1_SIZE;
+  data.hWnd = owner;
+  data.uID = 7;
+  data.uFlags = NIF_ICON | NIF_MESSAGE;
+  data.uCallbackMessage = WM_USER + 100;
+  const int size = GetSystemMetrics(SM_CXSMICON);
+  data.hIcon = solidIcon(size, RGB(200, 0, 0));
+  ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, &data));
+  pf::pumpUntilIdle();
+  HWND area = pf::trayAreaWindow();
+  ASSERT_NE(area, nullptr);
+  EXPECT_TRUE(IsWindowVisible(area));
+  EXPECT_TRUE(GetWindowLong(area, GWL_EXSTYLE) & WS_EX_TOPMOST);
+  RECT work{}, shown{};
+  SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+  GetWindowRect(area, &shown);
+  EXPECT_EQ(shown.right, work.right);  // at the bottom right
+  EXPECT_EQ(shown.bottom, work.bottom);
+  const int oneIcon = shown.right - shown.left;
+
+  // The icon is drawn in its place, and the mouse over it reaches the owner.
+  auto surface = pf::gdi::windowSurface(area);
+  ASSERT_TRUE(surface);
+  int drawn = 0;
+  for (int y = 4; y < 4 + size; ++y)
+    for (int x = 4; x < 4 + size; ++x) drawn += (surface->rawAt(x, y) & 0xFFFFFF) == 0xC80000;
+  EXPECT_EQ(drawn, size * size);
+  const POINT first{shown.left + 4 + size / 2, shown.top + 4 + size / 2};
+  pf::injectMouse(WM_LBUTTONDOWN, first, MK_LBUTTON);
+  pf::injectMouse(WM_LBUTTONUP, first);
+  pf::pumpUntilIdle();
+  EXPECT_EQ(GetWindowLongPtr(owner, GWLP_USERDATA), 7 * 0x10000 + WM_LBUTTONUP);
+  EXPECT_NE(GetActiveWindow(), area);  // the area never takes the activation
+
+  // A second icon widens the area to its left.
+  data.uID = 8;
+  ASSERT_TRUE(Shell_NotifyIcon(NIM_ADD, &data));
+  pf::pumpUntilIdle();
+  GetWindowRect(area, &shown);
+  EXPECT_EQ(shown.right - shown.left, oneIcon + size + 4);
+  const POINT second{shown.left + 4 + size + 4 + size / 2, shown.top + 4 + size / 2};
+  pf::injectMouse(WM_RBUTTONDOWN, second, MK_RBUTTON);
+  pf::injectMouse(WM_RBUTTONUP, second);
+  pf::pumpUntilIdle();
+  EXPECT_EQ(GetWindowLongPtr(owner, GWLP_USERDATA), 8 * 0x10000 + WM_RBUTTONUP);
+
+  // The area goes with the last icon.
+  ASSERT_TRUE(Shell_NotifyIcon(NIM_DELETE, &data));
+  data.uID = 7;
+  ASSERT_TRUE(Shell_NotifyIcon(NIM_DELETE, &data));
+  pf::pumpUntilIdle();
+  EXPECT_EQ(pf::trayAreaWindow(), nullptr);
+  DestroyIcon(data.hIcon);
   DestroyWindow(owner);
 }
 
