@@ -17,6 +17,11 @@ constexpr int kFrameTop = 5;
 
 }  // namespace
 
+WORD FaceSheetFaceCount(int nSheetWidth, int nSheetHeight) {
+  if (nSheetWidth <= 0 || nSheetHeight <= 0) return 0;
+  return static_cast<WORD>(nSheetHeight / kSheetCellHeight * (nSheetWidth / FACE_ITEM_CX));
+}
+
 DWORD OffLineFacePixel(DWORD dwPixel) {
   const double dRed = (dwPixel >> 16) & 0xFF, dGreen = (dwPixel >> 8) & 0xFF, dBlue = dwPixel & 0xFF;
   const DWORD dwGrey = static_cast<DWORD>(0.30 * dRed + 0.59 * dGreen + 0.11 * dBlue);
@@ -27,7 +32,7 @@ CFaceItemControl::CFaceItemControl()
     : m_wFaceColumns(0), m_wFaceCount(0), m_nFrameWidth(0), m_nFrameHeight(0) {
   if (m_ImageUserFace.LoadImageA(FaceworkInstance(), kFaceImageName)) {
     m_wFaceColumns = static_cast<WORD>(m_ImageUserFace.GetWidth() / FACE_ITEM_CX);
-    m_wFaceCount = static_cast<WORD>(m_ImageUserFace.GetHeight() * m_wFaceColumns / kSheetCellHeight);
+    m_wFaceCount = FaceSheetFaceCount(m_ImageUserFace.GetWidth(), m_ImageUserFace.GetHeight());
   }
   if (m_ImageFaceFrame.LoadImageA(FaceworkInstance(), kFaceFrameName)) {
     m_nFrameWidth = m_ImageFaceFrame.GetWidth() / kFrameStates;

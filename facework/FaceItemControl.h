@@ -88,6 +88,9 @@ class CFaceItemControl : public IFaceItemControl {
                       bool bOffLine);
 };
 
+// The faces of a sheet of that size: whole cells only, so a partial last row does not count.
+WORD FaceSheetFaceCount(int nSheetWidth, int nSheetHeight);
+
 // The grey a custom face shows offline: 0.30 red + 0.59 green + 0.11 blue, truncated.
 DWORD OffLineFacePixel(DWORD dwPixel);
 
