@@ -110,15 +110,12 @@ bool CCustomFaceManager::LoadUserCustomFace(DWORD dwUserID, DWORD dwCustomID) {
 void CCustomFaceManager::StartRequest() {
   std::memset(&m_CustomFaceInfo, 0, sizeof(m_CustomFaceInfo));
   const tagCustomFaceRequest& Request = m_RequestArray[0];
+  // Always fits: a base of at most 63 characters and two numbers of at most 11.
   char szUrl[128];
-  const int nLength = std::snprintf(szUrl, sizeof(szUrl), "%s/CustomFace.asp?UserID=%ld&CustomID=%ld",
-                                    CGlobalData::m_szAspWeb, static_cast<long>(static_cast<LONG>(Request.dwUserID)),
-                                    static_cast<long>(static_cast<LONG>(Request.dwCustomID)));
-  // A cut address would ask the server for another face.
-  if (nLength <= 0 || nLength >= static_cast<int>(sizeof(szUrl))) {
-    NextRequest();
-    return;
-  }
+  static_assert(sizeof(CGlobalData::m_szAspWeb) - 1 + sizeof("/CustomFace.asp?UserID=&CustomID=") - 1 + 2 * 11 <
+                sizeof(szUrl));
+  std::snprintf(szUrl, sizeof(szUrl), "%s/CustomFace.asp?UserID=%ld&CustomID=%ld", CGlobalData::m_szAspWeb,
+                static_cast<long>(static_cast<LONG>(Request.dwUserID)), static_cast<long>(static_cast<LONG>(Request.dwCustomID)));
   m_DownLoad.PerformDownLoad(szUrl, static_cast<IDownLoadSink*>(this));
 }
 
