@@ -48,6 +48,19 @@ class Canvas {
   CDC* m_pDC = nullptr;
 };
 
+// Whether what the top-level window shows at (x, y) is the canvas's block at (xCanvas, yCanvas).
+inline bool ShownBlockIs(HWND hTopLevel, int x, int y, const Canvas& canvas, int xCanvas, int yCanvas, int cx, int cy) {
+  pf::pumpUntilIdle();
+  auto surface = pf::gdi::windowSurface(hTopLevel);
+  if (!surface || x < 0 || y < 0 || x + cx > surface->width || y + cy > surface->height) return false;
+  for (int j = 0; j < cy; ++j)
+    for (int i = 0; i < cx; ++i) {
+      const uint32_t p = surface->rawAt(x + i, y + j);
+      if (RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF) != canvas.Pixel(xCanvas + i, yCanvas + j)) return false;
+    }
+  return true;
+}
+
 // A custom face whose every pixel tells where it is: 0x00RRGGBB with red the row, green the
 // column and blue a fixed byte.
 inline std::vector<DWORD> PositionFace(BYTE cbBlue = 0x40) {
