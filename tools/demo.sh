@@ -46,6 +46,13 @@ read -r -u "${SIM[0]}" banner
 echo "$banner"
 status=0
 ./missiondemo "hello lobby" || status=$?
+echo
+
+echo "== The bank dialog"
+echo "The lobby's bank dialog over a mission to the same simulator, as the demo account: the"
+echo "figures, an amount in capital numerals, the soft keyboard, a save with its message box and"
+echo "the amount taken back. Live with a display, else screenshots of each step."
+./bankdemo "$(pwd)" || status=$?
 exec {SIM[1]}>&-
 wait "$sim_pid" 2>/dev/null || true
 exit $status

@@ -1,6 +1,7 @@
 // Missions against the platform simulator on loopback, with the server list, the last server
 // and the fallback host written beside the test program as the lobby keeps them.
 #include "FakeProxy.h"
+#include "LogonServers.h"
 #include "MissionManager.h"
 #include "ParameterGlobal.h"
 #include "SimulatorProcess.h"
@@ -22,6 +23,10 @@
 namespace {
 
 namespace fs = std::filesystem;
+using panekit_test::ProgramFolder;
+using panekit_test::RefusingPort;
+using panekit_test::ServerEntry;
+using panekit_test::WriteServers;
 
 constexpr char kSimulatorData[] =
     "on 1 1 reply 1 100 6f6e65\n"
@@ -30,43 +35,6 @@ constexpr char kSimulatorData[] =
     "on 2 1 shut\n"
     "on 2 2 malformed\n"
     "on 9 9 echo\n";
-
-struct ServerEntry {
-  std::string name;
-  std::string address;  // dotted, or empty for none
-  std::string domain;
-  unsigned port;
-};
-
-std::string Scrambled(const std::string& text) {
-  char out[513];
-  EXPECT_TRUE(CTQEncrypt::XorEncrypt(text.c_str(), out, sizeof(out)));
-  return out;
-}
-
-std::string Section(const std::string& name) {
-  char digest[33];
-  CTQEncrypt::MD5Encrypt(name.c_str(), digest);
-  return digest;
-}
-
-fs::path ProgramFolder() { return fs::read_symlink("/proc/self/exe").parent_path(); }
-
-// The server list, the fallback host (with the port of its own section) and the last server.
-void WriteServers(const std::vector<ServerEntry>& entries, const std::string& fallback, unsigned fallbackPort,
-                  const std::string& lastServer = {}) {
-  std::ofstream list(ProgramFolder() / "ServerInfo.ini", std::ios::binary | std::ios::trunc);
-  list << "[ServerInfo]\nItemCount=" << entries.size() << "\nFallbackServer=" << fallback << "\n";
-  for (size_t i = 0; i < entries.size(); ++i) list << "ItemDescribe" << i + 1 << "=" << Scrambled(entries[i].name) << "\n";
-  for (const ServerEntry& entry : entries) {
-    list << "[" << Section(entry.name) << "]\nServerPort=" << entry.port << "\n";
-    if (!entry.address.empty()) list << "ServerAddr=" << inet_addr(entry.address.c_str()) << "\n";
-    if (!entry.domain.empty()) list << "ServerDomain=" << Scrambled(entry.domain) << "\n";
-  }
-  list << "[" << Section(fallback) << "]\nServerPort=" << fallbackPort << "\n";
-  std::ofstream last(ProgramFolder() / "GameInfo.ini", std::ios::binary | std::ios::trunc);
-  if (!lastServer.empty()) last << "[GlobalInfo]\nLastServerName=" << Scrambled(lastServer) << "\n";
-}
 
 class TestItem : public CMissionItem {
  public:
@@ -94,29 +62,6 @@ class TestItem : public CMissionItem {
   std::function<void(INT)> onLink;
   std::function<void(BYTE)> onShut;
   std::function<void(TCP_Command)> onRead;
-};
-
-// A loopback port that refuses connections: bound, never listening, for the test's length.
-class RefusingPort {
- public:
-  RefusingPort() {
-    m_hSocket = socket(AF_INET, SOCK_STREAM, IPPROTO_TCP);
-    SOCKADDR_IN address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int length = sizeof(address);
-    bind(m_hSocket, reinterpret_cast<SOCKADDR*>(&address), sizeof(address));
-    getsockname(m_hSocket, reinterpret_cast<SOCKADDR*>(&address), &length);
-    m_wPort = ntohs(address.sin_port);
-  }
-  ~RefusingPort() { closesocket(m_hSocket); }
-  RefusingPort(const RefusingPort&) = delete;
-  RefusingPort& operator=(const RefusingPort&) = delete;
-  unsigned port() const { return m_wPort; }
-
- private:
-  SOCKET m_hSocket;
-  WORD m_wPort = 0;
 };
 
 class Mission : public ::testing::Test {

@@ -128,19 +128,41 @@ std::string windowText(HWND hwnd) {
   return std::string(buffer.data(), static_cast<size_t>(got > 0 ? got : 0));
 }
 
-void showLinesOnScrollBar(HWND hwnd, int count, int page, int first, bool keepShown) {
+void showOnScrollBar(HWND hwnd, int bar, int count, int page, int first, bool keepShown) {
   SCROLLINFO now{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
-  GetScrollInfo(hwnd, SB_VERT, &now);
+  GetScrollInfo(hwnd, bar, &now);
   const int max = std::max(count - 1, 0);
   const UINT wantedPage = static_cast<UINT>(std::max(page, 0));
-  const bool shown = (styleOf(hwnd) & WS_VSCROLL) != 0;
+  const DWORD styleBit = bar == SB_HORZ ? WS_HSCROLL : WS_VSCROLL;
+  const bool shown = (styleOf(hwnd) & styleBit) != 0;
   const bool wantShown = keepShown || count > page;
   if (now.nMin == 0 && now.nMax == max && now.nPage == wantedPage && now.nPos == first && shown == wantShown) return;
   SCROLLINFO info{sizeof(SCROLLINFO), SIF_RANGE | SIF_PAGE | SIF_POS | (keepShown ? SIF_DISABLENOSCROLL : 0u), 0, max,
                   wantedPage, first, 0};
-  SetScrollInfo(hwnd, SB_VERT, &info, TRUE);
+  SetScrollInfo(hwnd, bar, &info, TRUE);
   // A bar that came or went changed the client area: all of it and the frame are drawn anew.
   if (shown != wantShown) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_ERASE);
+}
+
+int thumbPosition(HWND hwnd, int bar, WPARAM request) {
+  const int asked = HIWORD(request);
+  SCROLLINFO info{sizeof(SCROLLINFO), SIF_TRACKPOS, 0, 0, 0, 0, 0};
+  if (GetScrollInfo(hwnd, bar, &info) && (info.nTrackPos & 0xFFFF) == asked) return info.nTrackPos;
+  return asked;
+}
+
+int requestedScrollPosition(HWND hwnd, UINT message, WPARAM request, int now, int line, int page, int end) {
+  switch (LOWORD(request)) {
+    case SB_LINEUP: return now - line;
+    case SB_LINEDOWN: return now + line;
+    case SB_PAGEUP: return now - page;
+    case SB_PAGEDOWN: return now + page;
+    case SB_TOP: return 0;
+    case SB_BOTTOM: return end;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION: return thumbPosition(hwnd, message == WM_VSCROLL ? SB_VERT : SB_HORZ, request);
+    default: return now;
+  }
 }
 
 }  // namespace pf::controls

@@ -671,7 +671,7 @@ LRESULT CALLBACK editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT:
       if (e->verticalBar) {
         layout(hwnd, *e);
-        showLinesOnScrollBar(hwnd, static_cast<int>(e->lines.size()), visibleLines(hwnd, *e), e->firstLine, false);
+        showOnScrollBar(hwnd, SB_VERT, static_cast<int>(e->lines.size()), visibleLines(hwnd, *e), e->firstLine, false);
       }
       paint(hwnd, *e);
       return 0;

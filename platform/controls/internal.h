@@ -109,10 +109,39 @@ int copyToBuffer(const std::string& text, LPSTR buffer, int size);
 // The window's text as WM_GETTEXT answers it.
 std::string windowText(HWND hwnd);
 
-// A control made with WS_VSCROLL shows `count` lines of which `page` fit from `first` on its
-// standard bar, through SetScrollInfo (so a replaced scroll table sees it); nothing is set
-// when the bar already says so. The bar hides while everything fits, unless `keepShown`
-// keeps it there, disabled.
-void showLinesOnScrollBar(HWND hwnd, int count, int page, int first, bool keepShown);
+// A control shows `count` lines (or pixels) of which `page` fit from `first` on its standard
+// bar `bar` (SB_VERT or SB_HORZ), through SetScrollInfo (so a replaced scroll table sees it);
+// nothing is set when the bar already says so. The bar hides while everything fits, unless
+// `keepShown` keeps it there, disabled.
+void showOnScrollBar(HWND hwnd, int bar, int count, int page, int first, bool keepShown);
+
+// The position a thumb request (SB_THUMBTRACK, SB_THUMBPOSITION) asks for. Its 16 bits in the
+// request are widened with the bar's track position when that agrees with them, so ranges
+// beyond 65535 scroll to the right place.
+int thumbPosition(HWND hwnd, int bar, WPARAM request);
+
+// A view scrolled by rows up and down and by pixels sideways: how far a line moves sideways.
+constexpr int kSidewaysLine = 8;
+
+// Where a WM_VSCROLL/WM_HSCROLL request moves a view standing at `now`, which moves by `line`
+// and `page` and ends at `end` (clamping is the caller's); `now` for a code that asks nothing.
+int requestedScrollPosition(HWND hwnd, UINT message, WPARAM request, int now, int line, int page, int end);
+
+// Showing or hiding a bar resizes the client area, which changes what the bars should show:
+// `update` sets the bars and runs again until the client area stays the same. A call made
+// while `busy` (from the resize an update caused) returns at once; the running one repeats.
+template <class Update>
+void settleScrollBars(HWND hwnd, bool& busy, Update update) {
+  if (busy) return;
+  busy = true;
+  for (int round = 0; round < 4; ++round) {
+    RECT before{}, after{};
+    GetClientRect(hwnd, &before);
+    update();
+    GetClientRect(hwnd, &after);
+    if (EqualRect(&before, &after)) break;
+  }
+  busy = false;
+}
 
 }  // namespace pf::controls

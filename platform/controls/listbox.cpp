@@ -59,7 +59,7 @@ void setTop(HWND hwnd, ListBox& l, int top) {
     redraw(hwnd);
   }
   if (l.verticalBar)
-    showLinesOnScrollBar(hwnd, count(l), visibleItems(hwnd, l), l.top, styleBits(hwnd) & LBS_DISABLENOSCROLL);
+    showOnScrollBar(hwnd, SB_VERT, count(l), visibleItems(hwnd, l), l.top, styleBits(hwnd) & LBS_DISABLENOSCROLL);
 }
 
 void showItem(HWND hwnd, ListBox& l, int index) {

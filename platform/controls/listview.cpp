@@ -30,8 +30,10 @@ struct ListView {
   COLORREF textColour = GetSysColor(COLOR_WINDOWTEXT);
   COLORREF textBackground = GetSysColor(COLOR_WINDOW);
   HIMAGELIST images[3] = {};
-  int top = 0;  // the first row shown
+  int top = 0;      // the first row shown
+  int xOffset = 0;  // pixels scrolled to the left
   int anchor = -1;
+  bool settlingBars = false;
 };
 
 ListView* stateOfList(HWND hwnd) { return stateOf<ListView>(hwnd); }
@@ -67,14 +69,14 @@ int totalWidth(const ListView& lv) {
 RECT rowRect(HWND hwnd, const ListView& lv, int index) {
   const int h = rowHeight(hwnd, lv);
   const int y = headerHeight(hwnd) + (index - lv.top) * h;
-  return RECT{0, y, totalWidth(lv), y + h};
+  return RECT{-lv.xOffset, y, totalWidth(lv) - lv.xOffset, y + h};
 }
 
 // Column 0's cell is the whole row, as owner drawing expects; another column its own span.
 RECT subItemRect(HWND hwnd, const ListView& lv, int index, int column, int code) {
   RECT row = rowRect(hwnd, lv, index);
   if (column == 0 && code == LVIR_BOUNDS) return row;
-  RECT cell{columnLeft(lv, static_cast<size_t>(column)), row.top, 0, row.bottom};
+  RECT cell{columnLeft(lv, static_cast<size_t>(column)) - lv.xOffset, row.top, 0, row.bottom};
   cell.right = cell.left + columnWidth(lv, static_cast<size_t>(column));
   const bool hasImage = lv.images[LVSIL_SMALL] && (column == 0 || (lv.exStyle & LVS_EX_SUBITEMIMAGES));
   int iconWidth = 0, iconHeight = 0;
@@ -88,6 +90,12 @@ int pageRows(HWND hwnd, const ListView& lv) {
   RECT client;
   GetClientRect(hwnd, &client);
   return std::max(1, (client.bottom - headerHeight(hwnd)) / rowHeight(hwnd, lv));
+}
+
+int clientWidth(HWND hwnd) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  return client.right;
 }
 
 bool validRow(const ListView& lv, WPARAM index) { return index < lv.rows.size(); }
@@ -249,7 +257,7 @@ int hitTest(HWND hwnd, const ListView& lv, LVHITTESTINFO& hit) {
       return index;
     }
   }
-  if ((lv.exStyle & LVS_EX_FULLROWSELECT) && hit.pt.x < totalWidth(lv)) {
+  if ((lv.exStyle & LVS_EX_FULLROWSELECT) && hit.pt.x < totalWidth(lv) - lv.xOffset) {
     hit.iItem = index;
     hit.flags = LVHT_ONITEMLABEL;
   }
@@ -263,14 +271,7 @@ void ensureVisible(HWND hwnd, ListView& lv, int index) {
   InvalidateRect(hwnd, nullptr, TRUE);
 }
 
-void scrollRows(HWND hwnd, ListView& lv, int rows) {
-  const int last = std::max(0, static_cast<int>(lv.rows.size()) - pageRows(hwnd, lv));
-  const int top = std::clamp(lv.top + rows, 0, last);
-  if (top == lv.top) return;
-  lv.top = top;
-  InvalidateRect(hwnd, nullptr, TRUE);
-}
-
+// The header moves with the rows when they scroll sideways and reaches the client's right edge.
 void layoutHeader(HWND hwnd, const ListView& lv) {
   if (!lv.header) return;
   RECT client;
@@ -279,8 +280,45 @@ void layoutHeader(HWND hwnd, const ListView& lv) {
   HDLAYOUT layout{&client, &pos};
   SendMessage(lv.header, HDM_LAYOUT, 0, reinterpret_cast<LPARAM>(&layout));
   const bool hidden = styleOf(hwnd) & LVS_NOCOLUMNHEADER;
-  SetWindowPos(lv.header, nullptr, pos.x, pos.y, std::max(pos.cx, totalWidth(lv)), pos.cy,
+  SetWindowPos(lv.header, nullptr, pos.x - lv.xOffset, pos.y, std::max(pos.cx + lv.xOffset, totalWidth(lv)), pos.cy,
                SWP_NOZORDER | SWP_NOACTIVATE | (hidden ? SWP_HIDEWINDOW : SWP_SHOWWINDOW));
+}
+
+// Moves the first row shown and the sideways offset within what the rows and columns allow.
+void scrollTo(HWND hwnd, ListView& lv, int top, int xOffset) {
+  top = std::clamp(top, 0, std::max(0, static_cast<int>(lv.rows.size()) - pageRows(hwnd, lv)));
+  xOffset = std::clamp(xOffset, 0, std::max(0, totalWidth(lv) - clientWidth(hwnd)));
+  if (top == lv.top && xOffset == lv.xOffset) return;
+  const bool sideways = xOffset != lv.xOffset;
+  lv.top = top;
+  lv.xOffset = xOffset;
+  if (sideways) layoutHeader(hwnd, lv);
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void scrollRows(HWND hwnd, ListView& lv, int rows) { scrollTo(hwnd, lv, lv.top + rows, lv.xOffset); }
+
+// The bars show the rows and the columns' width through the scroll functions; the view
+// stays within them as the client area changes.
+void updateScrollBars(HWND hwnd, ListView& lv) {
+  if (styleOf(hwnd) & LVS_NOSCROLL) return;
+  settleScrollBars(hwnd, lv.settlingBars, [&] {
+    scrollTo(hwnd, lv, lv.top, lv.xOffset);
+    showOnScrollBar(hwnd, SB_VERT, static_cast<int>(lv.rows.size()), pageRows(hwnd, lv), lv.top, false);
+    showOnScrollBar(hwnd, SB_HORZ, totalWidth(lv), clientWidth(hwnd), lv.xOffset, false);
+  });
+  layoutHeader(hwnd, lv);
+}
+
+void scrollRequest(HWND hwnd, ListView& lv, UINT message, WPARAM request) {
+  if (message == WM_VSCROLL) {
+    const int rows = static_cast<int>(lv.rows.size());
+    scrollTo(hwnd, lv, requestedScrollPosition(hwnd, message, request, lv.top, 1, pageRows(hwnd, lv), rows), lv.xOffset);
+    return;
+  }
+  const int width = totalWidth(lv);
+  scrollTo(hwnd, lv, lv.top,
+           requestedScrollPosition(hwnd, message, request, lv.xOffset, kSidewaysLine, clientWidth(hwnd), width));
 }
 
 void drawCell(HDC hdc, const ListView& lv, const Cell& cell, RECT label, RECT icon, UINT format) {
@@ -598,14 +636,16 @@ LRESULT geometryMessage(HWND hwnd, ListView& lv, UINT message, WPARAM wParam, LP
       if (!validRow(lv, wParam)) return FALSE;
       ensureVisible(hwnd, lv, static_cast<int>(wParam));
       return TRUE;
-    case LVM_SCROLL: scrollRows(hwnd, lv, static_cast<int>(lParam) / rowHeight(hwnd, lv)); return TRUE;
+    case LVM_SCROLL:
+      scrollTo(hwnd, lv, lv.top + static_cast<int>(lParam) / rowHeight(hwnd, lv), lv.xOffset + static_cast<int>(wParam));
+      return TRUE;
     case LVM_GETTOPINDEX: return lv.top;
     case LVM_GETCOUNTPERPAGE: return pageRows(hwnd, lv);
     default: return 0;
   }
 }
 
-LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT listViewMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   ListView* lv = stateFor<ListView>(hwnd, message);
   if (!lv) return DefWindowProc(hwnd, message, wParam, lParam);
   if (message >= LVM_INSERTCOLUMNA && message <= LVM_SETCOLUMNWIDTH && message != LVM_GETHEADER)
@@ -643,6 +683,8 @@ LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_RBUTTONDBLCLK: mouseButton(hwnd, *lv, message, lParam); return 0;
     case WM_KEYDOWN: key(hwnd, *lv, static_cast<UINT>(wParam)); return 0;
     case WM_MOUSEWHEEL: scrollRows(hwnd, *lv, -3 * static_cast<short>(HIWORD(wParam)) / WHEEL_DELTA); return 0;
+    case WM_VSCROLL:
+    case WM_HSCROLL: scrollRequest(hwnd, *lv, message, wParam); return 0;
     case WM_NOTIFY: {
       auto* header = reinterpret_cast<NMHDR*>(lParam);
       if (header && header->hwndFrom == lv->header) return headerNotify(hwnd, *lv, header);
@@ -684,6 +726,25 @@ LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     return itemMessage(hwnd, *lv, message, wParam, lParam);
   }
   return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// The messages after which the rows, the columns, the client area or the view may differ.
+bool mayMoveView(UINT message) {
+  switch (message) {
+    case WM_CREATE: case WM_SIZE: case WM_SETFONT: case WM_STYLECHANGED: case WM_NOTIFY: case WM_KEYDOWN:
+    case WM_MOUSEWHEEL: case WM_VSCROLL: case WM_HSCROLL: case LVM_INSERTITEMA: case LVM_DELETEITEM:
+    case LVM_DELETEALLITEMS: case LVM_INSERTCOLUMNA: case LVM_DELETECOLUMN: case LVM_SETCOLUMNA:
+    case LVM_SETCOLUMNWIDTH: case LVM_ENSUREVISIBLE: case LVM_SCROLL: case LVM_SETIMAGELIST:
+      return true;
+    default: return false;
+  }
+}
+
+LRESULT CALLBACK listViewProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = listViewMessage(hwnd, message, wParam, lParam);
+  if (mayMoveView(message))
+    if (ListView* lv = stateOfList(hwnd)) updateScrollBars(hwnd, *lv);
+  return result;
 }
 
 const bool g_registered = registerControlClass(WC_LISTVIEW, listViewProc, CS_DBLCLKS, IDC_ARROW);

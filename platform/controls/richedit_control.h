@@ -28,7 +28,9 @@ struct Control {
   bool autoUrl = false;
   bool systemBackground = true;
   COLORREF background = 0;
-  int scrollY = 0;
+  int scrollY = 0;  // pixels of the document above the client area
+  bool verticalBar = false;  // made with WS_VSCROLL
+  bool settlingBars = false;
   bool selecting = false;
   bool focused = false;
   bool hideSelection = false;
@@ -48,6 +50,11 @@ struct Control {
   // The caret follows the caret position while the control has the focus.
   void placeCaret();
   void scrollTo(int y);
+  // The line at the top of the client area, and scrolling to put a line there.
+  size_t firstVisibleLine();
+  void scrollToLine(long line);
+  // The vertical bar shows the document's height, the client's and the scroll position.
+  void updateScrollBar();
   int clientHeight() const;
   int maxScroll();
 };

@@ -324,19 +324,37 @@ void scrollCaretIntoView(Control& c) {
   else if (line.y + line.height > c.scrollY + c.clientHeight()) c.scrollTo(line.y + line.height - c.clientHeight());
 }
 
-void vscroll(Control& c, WORD code, WORD thumb) {
+// A line up scrolls to the top of the first line shown when part of it is hidden, else to
+// the line before it.
+void lineUp(Control& c) {
+  const size_t first = c.firstVisibleLine();
+  if (c.layout.lines()[first].y < c.scrollY) c.scrollToLine(static_cast<long>(first));
+  else c.scrollToLine(static_cast<long>(first) - 1);
+}
+
+// Answers a WM_VSCROLL (or EM_SCROLL) request; false for a code that asks nothing.
+bool vscroll(Control& c, WPARAM request) {
   const int page = std::max(kScrollLine, c.clientHeight() - kScrollLine);
-  switch (code) {
-    case SB_TOP: c.scrollTo(0); break;
-    case SB_BOTTOM: c.scrollTo(c.maxScroll()); break;
-    case SB_LINEUP: c.scrollTo(c.scrollY - kScrollLine); break;
-    case SB_LINEDOWN: c.scrollTo(c.scrollY + kScrollLine); break;
-    case SB_PAGEUP: c.scrollTo(c.scrollY - page); break;
-    case SB_PAGEDOWN: c.scrollTo(c.scrollY + page); break;
+  switch (LOWORD(request)) {
+    case SB_TOP: c.scrollTo(0); return true;
+    case SB_BOTTOM: c.scrollTo(c.maxScroll()); return true;
+    case SB_LINEUP: lineUp(c); return true;
+    case SB_LINEDOWN: c.scrollToLine(static_cast<long>(c.firstVisibleLine()) + 1); return true;
+    case SB_PAGEUP: c.scrollTo(c.scrollY - page); return true;
+    case SB_PAGEDOWN: c.scrollTo(c.scrollY + page); return true;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: c.scrollTo(thumb); break;
-    default: break;
+    case SB_THUMBPOSITION: c.scrollTo(thumbPosition(c.hwnd, SB_VERT, request)); return true;
+    default: return false;
   }
+}
+
+// EM_SCROLL: a line or a page up or down; the lines it moved and TRUE.
+LRESULT scrollMessage(Control& c, WPARAM code) {
+  if (code != SB_LINEUP && code != SB_LINEDOWN && code != SB_PAGEUP && code != SB_PAGEDOWN) return FALSE;
+  const auto before = static_cast<long>(c.firstVisibleLine());
+  vscroll(c, code);
+  const auto moved = static_cast<long>(c.firstVisibleLine()) - before;
+  return MAKELONG(static_cast<WORD>(static_cast<short>(moved)), TRUE);
 }
 
 void selectWordAt(Control& c, size_t pos) {
@@ -433,11 +451,13 @@ LRESULT CALLBACK richEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       if (style & ES_READONLY) c->options |= ECO_READONLY;
       if (style & ES_NOHIDESEL) c->options |= ECO_NOHIDESEL;
       if (style & ES_AUTOVSCROLL) c->options |= ECO_AUTOVSCROLL;
+      c->verticalBar = style & WS_VSCROLL;
       RECT r;
       GetClientRect(hwnd, &r);
       c->layout.setWidth(r.right - r.left - 2 * kInset);
       const auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
       if (cs && cs->lpszName && *cs->lpszName) c->replaceSelection(cs->lpszName);
+      c->updateScrollBar();
       return 0;
     }
     case WM_NCDESTROY:
@@ -445,6 +465,7 @@ LRESULT CALLBACK richEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       return DefWindowProc(hwnd, message, wParam, lParam);
     case WM_SIZE:
       c->layout.setWidth(static_cast<short>(LOWORD(lParam)) - 2 * kInset);
+      c->updateScrollBar();
       c->scrollTo(c->scrollY);
       InvalidateRect(hwnd, nullptr, FALSE);
       return 0;
@@ -566,10 +587,11 @@ LRESULT CALLBACK richEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
       const LONG line = static_cast<LONG>(wParam) < 0 ? static_cast<LONG>(c->layout.lineOf(c->caret)) : static_cast<LONG>(wParam);
       return line < static_cast<LONG>(lines.size()) ? static_cast<LRESULT>(lines[static_cast<size_t>(line)].start) : -1;
     }
-    case EM_GETFIRSTVISIBLELINE: {
-      const size_t pos = c->layout.positionAt(POINT{0, c->scrollY});
-      return static_cast<LRESULT>(c->layout.lineOf(pos));
-    }
+    case EM_GETFIRSTVISIBLELINE: return static_cast<LRESULT>(c->firstVisibleLine());
+    case EM_LINESCROLL:
+      c->scrollToLine(static_cast<long>(c->firstVisibleLine()) + static_cast<long>(lParam));
+      return TRUE;
+    case EM_SCROLL: return scrollMessage(*c, wParam);
     case EM_POSFROMCHAR: {
       auto* p = reinterpret_cast<POINTL*>(wParam);
       if (!p) return 0;
@@ -651,10 +673,10 @@ LRESULT CALLBACK richEditProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPa
     case WM_CLEAR:
       if (!c->readOnly()) c->replaceSelection("");
       return 0;
-    case WM_VSCROLL: vscroll(*c, LOWORD(wParam), HIWORD(wParam)); return 0;
+    case WM_VSCROLL: vscroll(*c, wParam); return 0;
     case WM_MOUSEWHEEL: {
       const int notches = static_cast<short>(HIWORD(wParam)) / WHEEL_DELTA;
-      c->scrollTo(c->scrollY - notches * kWheelLines * kScrollLine);
+      c->scrollToLine(static_cast<long>(c->firstVisibleLine()) - notches * kWheelLines);
       return 0;
     }
     case WM_SETCURSOR: {
@@ -774,6 +796,7 @@ void Control::insertObject(LONG at, const Embedded& object) {
 
 void Control::changed(size_t from) {
   layout.changedFrom(from);
+  updateScrollBar();
   InvalidateRect(hwnd, nullptr, FALSE);
   placeCaret();
 }
@@ -798,6 +821,33 @@ void Control::scrollTo(int y) {
   scrollY = clamped;
   InvalidateRect(hwnd, nullptr, FALSE);
   placeCaret();
+  updateScrollBar();
+}
+
+size_t Control::firstVisibleLine() {
+  const auto& lines = layout.lines();
+  auto below = std::upper_bound(lines.begin(), lines.end(), scrollY, [](int y, const Line& line) { return y < line.y; });
+  return below == lines.begin() ? 0 : static_cast<size_t>(below - lines.begin() - 1);
+}
+
+void Control::scrollToLine(long line) {
+  const auto& lines = layout.lines();
+  const long last = static_cast<long>(lines.size()) - 1;
+  scrollTo(lines[static_cast<size_t>(std::clamp(line, 0L, std::max(last, 0L)))].y);
+}
+
+// Showing the bar narrows the text, which wraps again and grows: the bar settles once the
+// width stops changing. The layout follows the client width here too, as a frame change
+// may resize the client area without the size reaching WM_SIZE first.
+void Control::updateScrollBar() {
+  if (!verticalBar) return;
+  settleScrollBars(hwnd, settlingBars, [this] {
+    RECT client;
+    GetClientRect(hwnd, &client);
+    layout.setWidth(client.right - 2 * kInset);
+    scrollY = std::clamp(scrollY, 0, maxScroll());
+    showOnScrollBar(hwnd, SB_VERT, layout.height(), clientHeight(), scrollY, styleOf(hwnd) & ES_DISABLENOSCROLL);
+  });
 }
 
 }  // namespace pf::controls::richedit

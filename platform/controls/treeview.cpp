@@ -21,6 +21,8 @@ struct Node {
   LPARAM lParam = 0;
   UINT state = 0;
   int childrenFlag = 0;  // TVIF_CHILDREN: 1 shows a button before any child exists
+  int textWidth = -1;    // measured in the font of `measuredIn`; -1 until then
+  int measuredIn = 0;
 };
 
 struct Tree {
@@ -31,6 +33,9 @@ struct Tree {
   Node* selected = nullptr;
   Node* hot = nullptr;
   int top = 0;         // the first visible row shown
+  int xOffset = 0;     // pixels scrolled to the left
+  int fontGeneration = 0;  // counts font changes, so labels are measured again
+  bool settlingBars = false;
   int itemHeight = 0;  // 0: from the font
   int indent = 19;
   HIMAGELIST images = nullptr;
@@ -107,24 +112,48 @@ struct RowGeometry {
   RECT label;
 };
 
+int textWidthOf(HWND hwnd, Tree& t, Node& n) {
+  if (n.textWidth < 0 || n.measuredIn != t.fontGeneration) {
+    ClientDC dc(hwnd, fontFor(hwnd, t, n));
+    SIZE size{};
+    GetTextExtentPoint32A(dc.get(), n.text.c_str(), static_cast<int>(n.text.size()), &size);
+    n.textWidth = size.cx;
+    n.measuredIn = t.fontGeneration;
+  }
+  return n.textWidth;
+}
+
+int iconColumnWidth(const Tree& t) {
+  int iconWidth = 0, iconHeight = 0;
+  if (t.images) ImageList_GetIconSize(t.images, &iconWidth, &iconHeight);
+  return iconWidth ? iconWidth + 2 : 0;
+}
+
+// Where an item's indented part starts before the view is scrolled sideways.
+int indentOf(HWND hwnd, const Tree& t, const Node& n) {
+  const bool rootColumn = styleOf(hwnd) & TVS_LINESATROOT;
+  return (depthOf(&n) + (rootColumn ? 1 : 0)) * t.indent;
+}
+
 RowGeometry geometryOf(HWND hwnd, Tree& t, Node& n, int row) {
   RowGeometry g{};
   RECT client;
   GetClientRect(hwnd, &client);
   const int h = itemHeight(hwnd, t);
   const int y = (row - t.top) * h;
-  const bool rootColumn = styleOf(hwnd) & TVS_LINESATROOT;
-  const int x = (depthOf(&n) + (rootColumn ? 1 : 0)) * t.indent;
+  const int x = indentOf(hwnd, t, n) - t.xOffset;
   g.row = RECT{0, y, client.right, y + h};
   g.button = RECT{x - t.indent, y, x, y + h};
-  int iconWidth = 0, iconHeight = 0;
-  if (t.images) ImageList_GetIconSize(t.images, &iconWidth, &iconHeight);
-  g.icon = RECT{x, y, x + (iconWidth ? iconWidth + 2 : 0), y + h};
-  ClientDC dc(hwnd, fontFor(hwnd, t, n));
-  SIZE size{};
-  GetTextExtentPoint32A(dc.get(), n.text.c_str(), static_cast<int>(n.text.size()), &size);
-  g.label = RECT{g.icon.right, y, g.icon.right + size.cx + 6, y + h};
+  g.icon = RECT{x, y, x + iconColumnWidth(t), y + h};
+  g.label = RECT{g.icon.right, y, g.icon.right + textWidthOf(hwnd, t, n) + 6, y + h};
   return g;
+}
+
+// The width the visible rows need, to the right end of the widest label.
+int contentWidth(HWND hwnd, Tree& t) {
+  int widest = 0;
+  for (Node* n : visibleRows(t)) widest = std::max(widest, indentOf(hwnd, t, *n) + iconColumnWidth(t) + textWidthOf(hwnd, t, *n) + 6);
+  return widest;
 }
 
 LRESULT notifyTree(HWND hwnd, UINT code, UINT action, Node* oldNode, Node* newNode, POINT at = {}) {
@@ -216,6 +245,7 @@ void applyItem(Node& n, const TVITEMA& in) {
     const UINT mask = in.stateMask & ~TVIS_SELECTED;  // selection goes through TVM_SELECTITEM
     n.state = (n.state & ~mask) | (in.state & mask);
   }
+  if (in.mask & (TVIF_TEXT | TVIF_STATE)) n.textWidth = -1;
 }
 
 void readItem(const Node& n, TVITEMA& out) {
@@ -451,7 +481,45 @@ void key(HWND hwnd, Tree& t, UINT vk) {
   if (target && selectNode(hwnd, t, target, TVC_BYKEYBOARD)) ensureVisible(hwnd, t, target);
 }
 
-LRESULT CALLBACK treeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+int clientWidth(HWND hwnd) {
+  RECT client;
+  GetClientRect(hwnd, &client);
+  return client.right;
+}
+
+// Moves the first row shown and the sideways offset within what the visible rows allow.
+void scrollTo(HWND hwnd, Tree& t, int top, int xOffset) {
+  top = std::clamp(top, 0, std::max(0, static_cast<int>(visibleRows(t).size()) - pageRows(hwnd, t)));
+  xOffset = std::clamp(xOffset, 0, std::max(0, contentWidth(hwnd, t) - clientWidth(hwnd)));
+  if (top == t.top && xOffset == t.xOffset) return;
+  t.top = top;
+  t.xOffset = xOffset;
+  InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+// The bars show the visible rows and the widest label through the scroll functions; the view
+// stays within them as rows open, close and the client area changes.
+void updateScrollBars(HWND hwnd, Tree& t) {
+  if (styleOf(hwnd) & TVS_NOSCROLL) return;
+  settleScrollBars(hwnd, t.settlingBars, [&] {
+    scrollTo(hwnd, t, t.top, t.xOffset);
+    showOnScrollBar(hwnd, SB_VERT, static_cast<int>(visibleRows(t).size()), pageRows(hwnd, t), t.top, false);
+    showOnScrollBar(hwnd, SB_HORZ, contentWidth(hwnd, t), clientWidth(hwnd), t.xOffset, false);
+  });
+}
+
+void scrollRequest(HWND hwnd, Tree& t, UINT message, WPARAM request) {
+  if (message == WM_VSCROLL) {
+    const int rows = static_cast<int>(visibleRows(t).size());
+    scrollTo(hwnd, t, requestedScrollPosition(hwnd, message, request, t.top, 1, pageRows(hwnd, t), rows), t.xOffset);
+    return;
+  }
+  const int width = contentWidth(hwnd, t);
+  scrollTo(hwnd, t, t.top,
+           requestedScrollPosition(hwnd, message, request, t.xOffset, kSidewaysLine, clientWidth(hwnd), width));
+}
+
+LRESULT treeMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   Tree* t = stateFor<Tree>(hwnd, message);
   if (!t) return DefWindowProc(hwnd, message, wParam, lParam);
   auto node = [t](LPARAM handle) { return nodeOf(*t, reinterpret_cast<HTREEITEM>(handle)); };
@@ -464,6 +532,7 @@ LRESULT CALLBACK treeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       t->font = reinterpret_cast<HFONT>(wParam);
       if (t->boldFont) DeleteObject(t->boldFont);
       t->boldFont = nullptr;
+      ++t->fontGeneration;
       if (lParam) InvalidateRect(hwnd, nullptr, TRUE);
       return 0;
     case WM_GETFONT: return reinterpret_cast<LRESULT>(t->font);
@@ -481,13 +550,11 @@ LRESULT CALLBACK treeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
       t->hot = nullptr;
       return 0;
     case WM_KEYDOWN: key(hwnd, *t, static_cast<UINT>(wParam)); return 0;
-    case WM_MOUSEWHEEL: {
-      const int rows = static_cast<int>(visibleRows(*t).size());
-      t->top = std::clamp(t->top - 3 * static_cast<short>(HIWORD(wParam)) / WHEEL_DELTA, 0,
-                          std::max(0, rows - pageRows(hwnd, *t)));
-      InvalidateRect(hwnd, nullptr, TRUE);
+    case WM_MOUSEWHEEL:
+      scrollTo(hwnd, *t, t->top - 3 * static_cast<short>(HIWORD(wParam)) / WHEEL_DELTA, t->xOffset);
       return 0;
-    }
+    case WM_VSCROLL:
+    case WM_HSCROLL: scrollRequest(hwnd, *t, message, wParam); return 0;
     case TVM_INSERTITEMA:
       return lParam ? reinterpret_cast<LRESULT>(insertNode(hwnd, *t, *reinterpret_cast<const TVINSERTSTRUCTA*>(lParam))) : 0;
     case TVM_DELETEITEM:
@@ -575,6 +642,26 @@ LRESULT CALLBACK treeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
     default: break;
   }
   return DefWindowProc(hwnd, message, wParam, lParam);
+}
+
+// The messages after which the visible rows, their widths, the client area or the view may
+// differ.
+bool mayMoveView(UINT message) {
+  switch (message) {
+    case WM_CREATE: case WM_SIZE: case WM_SETFONT: case WM_STYLECHANGED: case WM_KEYDOWN: case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK: case WM_MOUSEWHEEL: case WM_VSCROLL: case WM_HSCROLL: case TVM_INSERTITEMA:
+    case TVM_DELETEITEM: case TVM_EXPAND: case TVM_SETITEMA: case TVM_SELECTITEM: case TVM_ENSUREVISIBLE:
+    case TVM_SETITEMHEIGHT: case TVM_SETIMAGELIST: case TVM_SETINDENT:
+      return true;
+    default: return false;
+  }
+}
+
+LRESULT CALLBACK treeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+  const LRESULT result = treeMessage(hwnd, message, wParam, lParam);
+  if (mayMoveView(message))
+    if (Tree* t = stateOf<Tree>(hwnd)) updateScrollBars(hwnd, *t);
+  return result;
 }
 
 const bool g_registered = registerControlClass(WC_TREEVIEW, treeProc, CS_DBLCLKS, IDC_ARROW);

@@ -4,6 +4,7 @@
 
 #include <atlimage.h>
 
+#include <cmath>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -41,6 +42,45 @@ SystemImages& systemImages() {
   return *images;
 }
 
+// The marks of the system's message icons, 5x7 cells each scaled by 3.
+struct IconMark {
+  WORD id;
+  uint32_t disc;  // premultiplied BGRA of the shape
+  uint32_t ink;   // of the mark
+  bool triangle;
+  const char* rows[7];
+};
+
+constexpr IconMark kIconMarks[] = {
+    {32513, 0xFFD03030, 0xFFFFFFFF, false, {"X...X", ".X.X.", "..X..", "..X..", "..X..", ".X.X.", "X...X"}},
+    {32514, 0xFF2F6FD0, 0xFFFFFFFF, false, {".XXX.", "X...X", "....X", "..XX.", "..X..", ".....", "..X.."}},
+    {32515, 0xFFF0C020, 0xFF202020, true, {"..X..", "..X..", "..X..", "..X..", "..X..", ".....", "..X.."}},
+    {32516, 0xFF2F6FD0, 0xFFFFFFFF, false, {"..X..", ".....", ".XX..", "..X..", "..X..", "..X..", ".XXX."}},
+};
+
+// The error, question, warning and information icons: a disc (a triangle for the warning) with
+// its mark, drawn once into the icon's 32x32 picture.
+void drawSystemIcon(Bitmap& icon, WORD id) {
+  const IconMark* mark = nullptr;
+  for (const IconMark& m : kIconMarks)
+    if (m.id == id) mark = &m;
+  if (!mark || icon.width != 32 || icon.height != 32 || icon.bpp != 32) return;
+  for (LONG y = 0; y < 32; ++y) {
+    for (LONG x = 0; x < 32; ++x) {
+      const double cx = x + 0.5 - 16, cy = y + 0.5 - 16;
+      const bool inside = mark->triangle ? (y >= 2 && y <= 30 && std::abs(cx) <= (y - 2) * 0.55 + 1)
+                                         : (cx * cx + cy * cy <= 15.0 * 15.0);
+      if (inside) icon.setRaw(x, y, mark->disc);
+    }
+  }
+  const LONG left = 16 - 7, top = mark->triangle ? 10 : 6;
+  for (LONG row = 0; row < 7; ++row)
+    for (LONG col = 0; col < 5; ++col)
+      if (mark->rows[row][col] == 'X')
+        for (LONG dy = 0; dy < 3; ++dy)
+          for (LONG dx = 0; dx < 3; ++dx) icon.setRaw(left + col * 3 + dx, top + row * 3 + dy, mark->ink);
+}
+
 // The system's cursors and icons: one picture per type and number, kept for the process.
 HANDLE systemImage(UINT type, LPCSTR name) {
   const WORD id = static_cast<WORD>(reinterpret_cast<ULONG_PTR>(name));
@@ -52,7 +92,10 @@ HANDLE systemImage(UINT type, LPCSTR name) {
     bi.bmiHeader = BITMAPINFOHEADER{sizeof(BITMAPINFOHEADER), 32, 32, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
     h = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (auto b = bitmapOf(h)) b->stock = true;
+    if (auto b = bitmapOf(h)) {
+      b->stock = true;
+      if (type == IMAGE_ICON) drawSystemIcon(*b, id);
+    }
   }
   return h;
 }
@@ -164,6 +207,18 @@ BOOL WINAPI DestroyIcon(HICON hIcon) {
 }
 
 BOOL WINAPI DestroyCursor(HCURSOR hCursor) { return DestroyIcon(hCursor); }
+
+BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon) {
+  auto icon = bitmapOf(hIcon);
+  if (!icon) return failWith<BOOL>(ERROR_INVALID_HANDLE, FALSE);
+  HDC source = CreateCompatibleDC(hDC);
+  HGDIOBJ old = SelectObject(source, hIcon);
+  const BLENDFUNCTION blend{AC_SRC_OVER, 0, 255, static_cast<BYTE>(icon->bpp == 32 ? AC_SRC_ALPHA : 0)};
+  const BOOL drawn = AlphaBlend(hDC, X, Y, icon->width, icon->height, source, 0, 0, icon->width, icon->height, blend);
+  SelectObject(source, old);
+  DeleteDC(source);
+  return drawn;
+}
 
 }  // extern "C"
 

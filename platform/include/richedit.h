@@ -15,6 +15,9 @@
 #define RICHEDIT_CLASSW "RichEdit20W"
 #define RICHEDIT_CLASS RICHEDIT_CLASSA
 
+// Style: with WS_VSCROLL, the bar stays (disabled) while everything fits.
+#define ES_DISABLENOSCROLL 0x00002000L
+
 #define EM_CANPASTE (WM_USER + 50)
 #define EM_EXGETSEL (WM_USER + 52)
 #define EM_EXLIMITTEXT (WM_USER + 53)

@@ -25,9 +25,10 @@ INT_PTR CALLBACK AfxDlgProc(HWND hWnd, UINT message, WPARAM, LPARAM) {
 
 namespace {
 
-// The template of a dialog in the resource module, with its size.
+// The template of a dialog, with its size: in the resource module, else in the first library of
+// the resource chain that holds it, else in the program.
 const void* findTemplate(LPCTSTR name, size_t* size) {
-  HINSTANCE module = AfxGetResourceHandle();
+  HINSTANCE module = AfxFindResourceHandle(name, RT_DIALOG);
   HRSRC found = ::FindResource(module, name, RT_DIALOG);
   HGLOBAL loaded = found ? ::LoadResource(module, found) : nullptr;
   const void* data = loaded ? ::LockResource(loaded) : nullptr;

@@ -13,6 +13,25 @@ void CWnd::SendMessageToDescendants(UINT message, WPARAM wParam, LPARAM lParam, 
     if (bDeep) CWnd::FromHandle(child)->SendMessageToDescendants(message, wParam, lParam, TRUE);
   }
 }
+void CWnd::SetDlgItemText(int nID, LPCTSTR lpszString) { ::SetDlgItemText(m_hWnd, nID, lpszString); }
+
+int CWnd::GetDlgItemText(int nID, CString& rString) const {
+  rString.Empty();
+  HWND hItem = ::GetDlgItem(m_hWnd, nID);
+  if (!hItem) return 0;
+  CWnd::FromHandle(hItem)->GetWindowText(rString);
+  return rString.GetLength();
+}
+
+void CWnd::SetFont(CFont* pFont, BOOL bRedraw) {
+  ::SendMessage(m_hWnd, WM_SETFONT, reinterpret_cast<WPARAM>(pFont ? pFont->GetSafeHandle() : nullptr), bRedraw);
+}
+
+CFont* CWnd::GetFont() const {
+  HFONT hFont = reinterpret_cast<HFONT>(::SendMessage(m_hWnd, WM_GETFONT, 0, 0));
+  return hFont ? CFont::FromHandle(hFont) : nullptr;
+}
+
 void CWnd::SetWindowText(LPCTSTR lpszString) { ::SetWindowText(m_hWnd, lpszString); }
 int CWnd::GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const {
   return ::GetWindowText(m_hWnd, lpszStringBuf, nMaxCount);

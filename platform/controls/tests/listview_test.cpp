@@ -1,5 +1,6 @@
 // The list view in report view and its header: columns and items, finding and sorting by data,
-// owner-drawn rows with their geometry, selection, clicks, and tracking a column refused.
+// owner-drawn rows with their geometry, selection, clicks, tracking a column refused, and the
+// scroll bars kept through the scroll table.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 
 #include "notify_parent.h"
 #include "pf/user.h"
+#include "scroll_recorder.h"
 
 namespace {
 
@@ -216,6 +218,97 @@ TEST_F(ListViewTest, ColumnClicksAndTrackingTheHeader) {
   item.mask = HDI_WIDTH;
   ASSERT_TRUE(SendMessage(header_, HDM_GETITEM, 1, reinterpret_cast<LPARAM>(&item)));
   EXPECT_EQ(item.cxy, 120);
+}
+
+TEST_F(ListViewTest, ShowsRowsAndColumnsOnItsBarsThroughTheScrollTable) {
+  tq::ScrollRecorder recorder;
+  for (int i = 0; i < 3; ++i) insert("row", i);
+  EXPECT_FALSE(tq::hasBar(list_, SB_VERT));  // everything fits
+  EXPECT_FALSE(tq::hasBar(list_, SB_HORZ));
+  for (int i = 3; i < 40; ++i) insert("row", i);
+  EXPECT_TRUE(tq::ScrollRecorder::saw("SetScrollInfo", list_, SB_VERT));
+  ASSERT_TRUE(tq::hasBar(list_, SB_VERT));
+  RECT client{};
+  GetClientRect(list_, &client);
+  EXPECT_EQ(client.right, 300 - GetSystemMetrics(SM_CXVSCROLL));
+  SCROLLINFO v = tq::scrollInfoOf(list_, SB_VERT);
+  EXPECT_EQ(v.nMax, 39);
+  EXPECT_EQ(static_cast<int>(v.nPage), SendMessage(list_, LVM_GETCOUNTPERPAGE, 0, 0));
+  EXPECT_EQ(v.nPos, 0);
+
+  // Columns wider than the client bring the horizontal bar, which takes height from the rows.
+  const int pageBefore = static_cast<int>(v.nPage);
+  SendMessage(list_, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(300, 0));
+  ASSERT_TRUE(tq::hasBar(list_, SB_HORZ));
+  EXPECT_TRUE(tq::ScrollRecorder::saw("SetScrollInfo", list_, SB_HORZ));
+  GetClientRect(list_, &client);
+  SCROLLINFO h = tq::scrollInfoOf(list_, SB_HORZ);
+  EXPECT_EQ(h.nMax, 80 + 300 + 80 - 1);
+  EXPECT_EQ(static_cast<int>(h.nPage), client.right);
+  v = tq::scrollInfoOf(list_, SB_VERT);
+  EXPECT_EQ(static_cast<int>(v.nPage), SendMessage(list_, LVM_GETCOUNTPERPAGE, 0, 0));
+  EXPECT_LE(static_cast<int>(v.nPage), pageBefore);
+
+  // The view scrolled to the end stays within the rows when they go.
+  SendMessage(list_, WM_VSCROLL, SB_BOTTOM, 0);
+  for (int i = 0; i < 35; ++i) SendMessage(list_, LVM_DELETEITEM, 0, 0);
+  EXPECT_FALSE(tq::hasBar(list_, SB_VERT));
+  EXPECT_EQ(SendMessage(list_, LVM_GETTOPINDEX, 0, 0), 0);
+  SendMessage(list_, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(80, 0));
+  EXPECT_FALSE(tq::hasBar(list_, SB_HORZ));
+}
+
+TEST_F(ListViewTest, ScrollRequestsTheWheelAndTheBarMoveTheRows) {
+  for (int i = 0; i < 40; ++i) insert("row", i);
+  const RECT first = subItemRect(0, 0);
+  const int headerBottom = first.top, rowHeight = first.bottom - first.top;
+  const int page = static_cast<int>(SendMessage(list_, LVM_GETCOUNTPERPAGE, 0, 0));
+  struct Case {
+    WPARAM request;
+    int top;
+  } cases[] = {
+      {SB_LINEDOWN, 1},        {SB_PAGEDOWN, 1 + page},         {SB_LINEUP, page},
+      {MAKEWPARAM(SB_THUMBTRACK, 10), 10}, {MAKEWPARAM(SB_THUMBPOSITION, 12), 12}, {SB_BOTTOM, 40 - page},
+      {SB_PAGEDOWN, 40 - page}, {SB_TOP, 0},                      {SB_LINEUP, 0},
+  };
+  for (const Case& c : cases) {
+    SendMessage(list_, WM_VSCROLL, c.request, 0);
+    EXPECT_EQ(SendMessage(list_, LVM_GETTOPINDEX, 0, 0), c.top) << LOWORD(c.request);
+    EXPECT_EQ(GetScrollPos(list_, SB_VERT), c.top);
+    EXPECT_EQ(subItemRect(c.top, 0).top, headerBottom);  // the top row is drawn under the header
+    LVHITTESTINFO hit{{10, headerBottom + rowHeight / 2}, 0, -1, 0};
+    EXPECT_EQ(SendMessage(list_, LVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit)), c.top);
+  }
+  SendMessage(list_, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+  EXPECT_EQ(SendMessage(list_, LVM_GETTOPINDEX, 0, 0), 3);
+
+  // The bar's own arrow, pressed with the mouse.
+  RECT onScreen{};
+  GetWindowRect(list_, &onScreen);
+  click(list_, 0, 0);  // focus, so the press below is the only scroll
+  const POINT downArrow{onScreen.right - 4, onScreen.bottom - 4};
+  pf::injectMouse(WM_LBUTTONDOWN, downArrow, MK_LBUTTON);
+  pf::injectMouse(WM_LBUTTONUP, downArrow);
+  pf::pumpUntilIdle();
+  EXPECT_EQ(SendMessage(list_, LVM_GETTOPINDEX, 0, 0), 4);
+
+  // Sideways the cells and the header move together.
+  SendMessage(list_, LVM_SETCOLUMNWIDTH, 1, MAKELPARAM(300, 0));
+  RECT headerBefore{}, headerAfter{};
+  GetWindowRect(header_, &headerBefore);
+  SendMessage(list_, WM_HSCROLL, SB_LINERIGHT, 0);
+  const int moved = GetScrollPos(list_, SB_HORZ);
+  EXPECT_GT(moved, 0);
+  EXPECT_EQ(subItemRect(4, 1).left, 80 - moved);
+  GetWindowRect(header_, &headerAfter);
+  EXPECT_EQ(headerAfter.left, headerBefore.left - moved);
+  RECT client{};
+  GetClientRect(list_, &client);
+  SendMessage(list_, WM_HSCROLL, SB_RIGHT, 0);
+  EXPECT_EQ(GetScrollPos(list_, SB_HORZ), 460 - client.right);
+  EXPECT_EQ(subItemRect(4, 2).right, client.right);  // the last column ends at the client's edge
+  SendMessage(list_, LVM_SCROLL, static_cast<WPARAM>(-10000), 0);
+  EXPECT_EQ(subItemRect(4, 0).left, 0);
 }
 
 }  // namespace

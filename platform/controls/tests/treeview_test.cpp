@@ -1,11 +1,13 @@
 // The tree view: inserting after a sibling, navigation, expansion (refused by the parent),
-// selection notifications, geometry, hit-testing and item height.
+// selection notifications, geometry, hit-testing, item height, and the scroll bars kept through
+// the scroll table.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include "notify_parent.h"
 #include "pf/user.h"
+#include "scroll_recorder.h"
 
 namespace {
 
@@ -153,6 +155,90 @@ TEST_F(TreeViewTest, GeometryHitTestingAndSelectionByMouse) {
   pf::injectKey(VK_DOWN, true);
   pf::pumpUntilIdle();
   EXPECT_EQ(next(nullptr, TVGN_CARET), other);
+}
+
+TEST_F(TreeViewTest, ShowsItsRowsOnItsBarsAndScrollsThemThroughTheScrollTable) {
+  tq::ScrollRecorder recorder;
+  HTREEITEM games = insert("游戏");
+  for (int i = 0; i < 30; ++i) insert("房间", games);
+  EXPECT_FALSE(tq::hasBar(tree_, SB_VERT));  // the rooms are folded away
+  SendMessage(tree_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(games));
+  EXPECT_TRUE(tq::ScrollRecorder::saw("SetScrollInfo", tree_, SB_VERT));
+  ASSERT_TRUE(tq::hasBar(tree_, SB_VERT));
+  const int page = static_cast<int>(SendMessage(tree_, TVM_GETVISIBLECOUNT, 0, 0));
+  SCROLLINFO v = tq::scrollInfoOf(tree_, SB_VERT);
+  EXPECT_EQ(v.nMax, 30);
+  EXPECT_EQ(static_cast<int>(v.nPage), page);
+
+  auto firstVisible = [&] { return next(nullptr, TVGN_FIRSTVISIBLE); };
+  auto topRow = [&] {
+    HTREEITEM shown = firstVisible();
+    int row = 0;
+    for (HTREEITEM i = next(nullptr, TVGN_ROOT); i && i != shown; i = next(i, TVGN_NEXTVISIBLE)) ++row;
+    return row;
+  };
+  struct Case {
+    UINT message;
+    WPARAM request;
+    int top;
+  } cases[] = {
+      {WM_VSCROLL, SB_LINEDOWN, 1},
+      {WM_VSCROLL, SB_PAGEDOWN, 1 + page},
+      {WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 5), 5},
+      {WM_VSCROLL, SB_BOTTOM, 31 - page},
+      {WM_VSCROLL, SB_LINEDOWN, 31 - page},
+      {WM_MOUSEWHEEL, MAKEWPARAM(0, WHEEL_DELTA), 28 - page},
+      {WM_VSCROLL, SB_TOP, 0},
+  };
+  for (const Case& c : cases) {
+    SendMessage(tree_, c.message, c.request, 0);
+    EXPECT_EQ(topRow(), c.top) << LOWORD(c.request);
+    EXPECT_EQ(GetScrollPos(tree_, SB_VERT), c.top);
+  }
+  SendMessage(tree_, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 4), 0);
+  RECT r{};
+  ASSERT_TRUE(rect(firstVisible(), r, false));
+  EXPECT_EQ(r.top, 0);  // the first visible item is drawn at the top
+  TVHITTESTINFO hit{{30, 2}, 0, nullptr};
+  EXPECT_EQ(reinterpret_cast<HTREEITEM>(SendMessage(tree_, TVM_HITTEST, 0, reinterpret_cast<LPARAM>(&hit))), firstVisible());
+
+  // Folding the rows away again hides the bar and brings the view back to the top.
+  SendMessage(tree_, TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(games));
+  EXPECT_FALSE(tq::hasBar(tree_, SB_VERT));
+  EXPECT_EQ(firstVisible(), games);
+}
+
+TEST_F(TreeViewTest, AWideLabelBringsTheHorizontalBarAndScrollsSideways) {
+  HTREEITEM games = insert("游戏");
+  EXPECT_FALSE(tq::hasBar(tree_, SB_HORZ));
+  HTREEITEM wide = insert("一个很长很长的房间名字, 比这棵树的宽度还要长得多", games);
+  SendMessage(tree_, TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(games));
+  ASSERT_TRUE(tq::hasBar(tree_, SB_HORZ));
+  RECT label{}, client{};
+  ASSERT_TRUE(rect(wide, label, true));
+  GetClientRect(tree_, &client);
+  SCROLLINFO h = tq::scrollInfoOf(tree_, SB_HORZ);
+  EXPECT_EQ(h.nMax, label.right - 1);  // the widest label's end
+  EXPECT_EQ(static_cast<int>(h.nPage), client.right);
+
+  SendMessage(tree_, WM_HSCROLL, SB_LINERIGHT, 0);
+  const int moved = GetScrollPos(tree_, SB_HORZ);
+  EXPECT_GT(moved, 0);
+  RECT shifted{};
+  ASSERT_TRUE(rect(wide, shifted, true));
+  EXPECT_EQ(shifted.left, label.left - moved);
+  SendMessage(tree_, WM_HSCROLL, SB_RIGHT, 0);
+  ASSERT_TRUE(rect(wide, shifted, true));
+  EXPECT_EQ(shifted.right, client.right);
+  // A shorter text gives the room back.
+  TVITEM item{};
+  item.mask = TVIF_TEXT;
+  item.hItem = wide;
+  item.pszText = const_cast<LPSTR>("短");
+  SendMessage(tree_, TVM_SETITEM, 0, reinterpret_cast<LPARAM>(&item));
+  EXPECT_FALSE(tq::hasBar(tree_, SB_HORZ));
+  ASSERT_TRUE(rect(wide, shifted, true));
+  EXPECT_EQ(shifted.left, label.left);
 }
 
 }  // namespace

@@ -315,6 +315,9 @@ class CWnd : public CCmdTarget {
   BOOL PostMessage(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
   void SendMessageToDescendants(UINT message, WPARAM wParam = 0, LPARAM lParam = 0, BOOL bDeep = TRUE) const;
   void SetWindowText(LPCTSTR lpszString);
+  // WM_SETFONT and WM_GETFONT.
+  void SetFont(class CFont* pFont, BOOL bRedraw = TRUE);
+  class CFont* GetFont() const;
   int GetWindowText(LPTSTR lpszStringBuf, int nMaxCount) const;
   void GetWindowText(CString& rString) const;
   int GetWindowTextLength() const;
@@ -355,6 +358,8 @@ class CWnd : public CCmdTarget {
   CWnd* GetNextWindow(UINT nFlag = GW_HWNDNEXT) const;
   CWnd* GetTopWindow() const;
   CWnd* GetDlgItem(int nID) const;
+  void SetDlgItemText(int nID, LPCTSTR lpszString);
+  int GetDlgItemText(int nID, CString& rString) const;
   int GetDlgCtrlID() const;
   int SetDlgCtrlID(int nID);
   DWORD GetStyle() const;

@@ -52,6 +52,8 @@ HICON WINAPI LoadIconA(HINSTANCE hInstance, LPCSTR lpIconName);
 HCURSOR WINAPI LoadCursorA(HINSTANCE hInstance, LPCSTR lpCursorName);
 BOOL WINAPI DestroyIcon(HICON hIcon);
 BOOL WINAPI DestroyCursor(HCURSOR hCursor);
+// The icon's picture at its own size, blended by its alpha when it has one.
+BOOL WINAPI DrawIcon(HDC hDC, int X, int Y, HICON hIcon);
 
 }  // extern "C"
 

@@ -1,0 +1,34 @@
+// The numbered resources of this library (resources/panekit/resources.txt).
+#pragma once
+
+// Dialog templates.
+#define IDD_PASSWORD_KEYBOARD 388
+#define IDD_INSURE_MAIN 424
+#define IDD_INFORMATION 2000
+#define IDD_INSURE_SAVE_TAKE 3010
+
+// Bitmaps.
+#define IDB_KEYBOARD_BUTTON 2008
+#define IDB_KEYBOARD_CLOSE 2009
+#define IDB_KEYBOARD_ITEM 2010
+#define IDB_KEYBOARD_FUNCTION 2011
+#define IDB_KEYBOARD_BACK 2012
+#define IDB_KEYBOARD_BACKGROUND 2013
+#define IDB_INSURE_REFRESH 2020
+
+// Cursors.
+#define IDC_KEYBOARD_HAND 3010
+
+// Controls of the bank dialogs.
+#define IDC_INSURE_TAB 2001
+#define IDC_INSURE_REFRESH 2002
+#define IDC_INSURE_AMOUNT 1039
+#define IDC_INSURE_CAPITAL 2000
+#define IDC_INSURE_PASSWORD 1059
+#define IDC_INSURE_TAKE 1017
+#define IDC_INSURE_SAVE 1018
+#define IDC_INSURE_FORGET 2003
+
+// Controls of the password control.
+#define IDC_PASSWORD_KEYBOARD 100
+#define IDC_PASSWORD_EDIT 200
