@@ -2,6 +2,7 @@
 
 #include "CameraControl.h"
 #include "FaceworkModule.h"
+#include "Information.h"
 #include "PngImage.h"
 #include "Resource.h"
 #include "SkinDialog.h"
@@ -131,6 +132,7 @@ void CFaceItemCustomWnd::OnBnClickedLoadImage() {
   ShowEditButtons(false);
   m_ImageEditorControl.ShowWindow(SW_HIDE);
   Invalidate();
+  ShowInformation(kLoadFailed, MB_ICONSTOP, 0);
 }
 
 void CFaceItemCustomWnd::OnBnClickedLoadCamera() {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "FaceItemControl.h"
+#include "BoxProbe.h"
 #include "SkinFixture.h"
 
 #include <atlimage.h>
@@ -74,43 +75,15 @@ inline COLORREF PixelColor(DWORD dwPixel) {
   return RGB((dwPixel >> 16) & 0xFF, (dwPixel >> 8) & 0xFF, dwPixel & 0xFF);
 }
 
-// Runs steps from inside a modal loop, one a timer tick, once a visible window with the title
-// shows; a step that is not ready yet (returns false) runs again at the next tick.
-class ModalSteps {
- public:
-  using Step = std::function<bool(HWND)>;
+using panekit_test::StepRunner;
 
-  ModalSteps(const char* pszTitle, std::vector<Step> steps) : m_pszTitle(pszTitle), m_Steps(std::move(steps)) {
-    s_pCurrent = this;
-    m_uTimer = SetTimer(nullptr, 0, 1, &ModalSteps::OnTick);
-  }
-  ~ModalSteps() {
-    KillTimer(nullptr, m_uTimer);
-    s_pCurrent = nullptr;
-  }
-  ModalSteps(const ModalSteps&) = delete;
-  ModalSteps& operator=(const ModalSteps&) = delete;
-
-  bool AllRan() const { return m_Steps.empty(); }
-
- private:
-  static void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD) {
-    ModalSteps* pSteps = s_pCurrent;
-    if (pSteps == nullptr || pSteps->m_Steps.empty() || pSteps->m_bRunning) return;
-    HWND hDialog = FindWindow(nullptr, pSteps->m_pszTitle);
-    if (hDialog == nullptr || !IsWindowVisible(hDialog)) return;
-    pSteps->m_bRunning = true;  // a step may pump, and the timer ticks inside it
-    Step step = pSteps->m_Steps.front();
-    if (step(hDialog)) pSteps->m_Steps.erase(pSteps->m_Steps.begin());
-    pSteps->m_bRunning = false;
-  }
-
-  inline static ModalSteps* s_pCurrent = nullptr;
-  const char* m_pszTitle;
-  std::vector<Step> m_Steps;
-  UINT_PTR m_uTimer = 0;
-  bool m_bRunning = false;
-};
+// A step acting on the visible window with the title, waiting until it shows.
+inline StepRunner::Step OnWindow(const char* pszTitle, std::function<bool(HWND)> act) {
+  return [pszTitle, act] {
+    HWND hWnd = FindWindow(nullptr, pszTitle);
+    return hWnd != nullptr && IsWindowVisible(hWnd) && act(hWnd);
+  };
+}
 
 // Clicks a dialog's control in its middle.
 inline bool ClickItem(HWND hDialog, int nID) {

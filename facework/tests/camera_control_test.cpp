@@ -87,16 +87,17 @@ TEST_F(CameraControlTest, WithoutAWorkingCameraOnlyTheCloseRouteRemains) {
     CCameraControl camera(nullptr);
     std::string status;
     bool bAnyEnabled = true;
-    ModalSteps steps(kTitle, {[&](HWND hDialog) {
+    StepRunner steps;
+  steps.Start({OnWindow(kTitle, [&](HWND hDialog) {
                                 status = ItemText(hDialog, IDC_CAMERA_STATUS);
                                 bAnyEnabled = Enabled(hDialog, IDC_CAMERA_TAKE) || Enabled(hDialog, IDC_CAMERA_RETAKE) ||
                                               Enabled(hDialog, IDOK);
                                 return true;
-                              },
-                              Close});
+                              }),
+               OnWindow(kTitle, Close)});
     CFaceworkResourceScope resources;
     EXPECT_EQ(camera.DoModal(), IDCANCEL);
-    EXPECT_TRUE(steps.AllRan());
+    EXPECT_TRUE(steps.Done());
     EXPECT_EQ(status, "没有安装摄像头或者摄像头初始化失败");
     EXPECT_FALSE(bAnyEnabled);
     EXPECT_TRUE(camera.m_ImageResult.IsNull());
@@ -114,16 +115,17 @@ TEST_F(CameraControlTest, AStillIsTakenStraightFromTheCameraRetakenAndSaved) {
                      (Enabled(hDialog, IDC_CAMERA_RETAKE) ? "retake " : "") + (Enabled(hDialog, IDOK) ? "save" : ""));
   };
   std::string status;
-  ModalSteps steps(kTitle, {[&](HWND hDialog) {
+  StepRunner steps;
+  steps.Start({OnWindow(kTitle, [&](HWND hDialog) {
                               status = ItemText(hDialog, IDC_CAMERA_STATUS);
                               state(hDialog);
                               return ClickItem(hDialog, IDC_CAMERA_TAKE);
-                            },
-                            [&](HWND hDialog) {
+                            }),
+               OnWindow(kTitle, [&](HWND hDialog) {
                               state(hDialog);
                               return ClickItem(hDialog, IDC_CAMERA_RETAKE);
-                            },
-                            [&](HWND hDialog) {
+                            }),
+               OnWindow(kTitle, [&](HWND hDialog) {
                               state(hDialog);
                               pf::injectKey(VK_ESCAPE, true);
                               pf::injectKey(VK_ESCAPE, false);
@@ -131,11 +133,11 @@ TEST_F(CameraControlTest, AStillIsTakenStraightFromTheCameraRetakenAndSaved) {
                               pf::injectKey(VK_RETURN, false);
                               pf::pumpUntilIdle();
                               return ClickItem(hDialog, IDC_CAMERA_TAKE);
-                            },
-                            [&](HWND hDialog) { return ClickItem(hDialog, IDOK); }});
+                            }),
+               OnWindow(kTitle, [&](HWND hDialog) { return ClickItem(hDialog, IDOK); })});
   CFaceworkResourceScope resources;
   EXPECT_EQ(camera.DoModal(), IDOK);
-  EXPECT_TRUE(steps.AllRan());
+  EXPECT_TRUE(steps.Done());
   EXPECT_EQ(status, "摄像头初始化成功");
   EXPECT_EQ(states, (std::vector<std::string>{"take ", "retake save", "take "}));
   ASSERT_FALSE(camera.m_ImageResult.IsNull());
@@ -151,15 +153,16 @@ TEST_F(CameraControlTest, AFrameThatDoesNotFitItsFormatIsNoSnapshot) {
   CaptureDriverScriptStill(kStillWidth, kStillHeight, rows.data(), static_cast<DWORD>(rows.size() - 1));
   CCameraControl camera(nullptr);
   bool bTakeStillEnabled = false, bSaveEnabled = true;
-  ModalSteps steps(kTitle, {[&](HWND hDialog) { return ClickItem(hDialog, IDC_CAMERA_TAKE); },
-                            [&](HWND hDialog) {
+  StepRunner steps;
+  steps.Start({OnWindow(kTitle, [&](HWND hDialog) { return ClickItem(hDialog, IDC_CAMERA_TAKE); }),
+               OnWindow(kTitle, [&](HWND hDialog) {
                               bTakeStillEnabled = Enabled(hDialog, IDC_CAMERA_TAKE);
                               bSaveEnabled = Enabled(hDialog, IDOK);
                               return Close(hDialog);
-                            }});
+                            })});
   CFaceworkResourceScope resources;
   EXPECT_EQ(camera.DoModal(), IDCANCEL);
-  EXPECT_TRUE(steps.AllRan());
+  EXPECT_TRUE(steps.Done());
   EXPECT_TRUE(bTakeStillEnabled);
   EXPECT_FALSE(bSaveEnabled);
   EXPECT_TRUE(camera.m_ImageResult.IsNull());

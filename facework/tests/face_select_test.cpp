@@ -254,15 +254,16 @@ TEST_F(FacePickerTest, AClickedFaceEndsThePickerWithThatFace) {
   const HINSTANCE hResourceBefore = AfxGetResourceHandle();
   CRect rcGrid, rcDialog;
   WORD wOffered = 0;
-  ModalSteps steps(CFaceSelectControl::kTitle, {[&](HWND hDialog) {
+  StepRunner steps;
+  steps.Start({OnWindow(CFaceSelectControl::kTitle, [&](HWND hDialog) {
                                                  GetWindowRect(GetDlgItem(hDialog, IDC_FACE_SELECT_WND), &rcGrid);
                                                  GetWindowRect(hDialog, &rcDialog);
                                                  wOffered = Grid(hDialog)->GetFaceCount();
                                                  return GetFocus() == GetDlgItem(hDialog, IDC_FACE_SELECT_WND);
-                                               },
-                                               [](HWND hDialog) { return ClickFace(hDialog, 13); }});
+                                               }),
+               OnWindow(CFaceSelectControl::kTitle, [](HWND hDialog) { return ClickFace(hDialog, 13); })});
   EXPECT_TRUE(picker->SelectFaceItem(wFaceID));
-  EXPECT_TRUE(steps.AllRan());
+  EXPECT_TRUE(steps.Done());
   EXPECT_EQ(wFaceID, 13);
   EXPECT_EQ(wOffered, 100);
   // Inside the skin frame's borders.
@@ -278,22 +279,24 @@ TEST_F(FacePickerTest, AnyOtherEndingChoosesNothingAndTheOfferHolds) {
   picker->SetAllowItemCount(3);
   WORD wFaceID = 0xABCD;
   WORD wOffered = 0;
-  ModalSteps steps(CFaceSelectControl::kTitle, {[&](HWND hDialog) {
+  StepRunner steps;
+  steps.Start({OnWindow(CFaceSelectControl::kTitle, [&](HWND hDialog) {
                                                  wOffered = Grid(hDialog)->GetFaceCount();
                                                  return ClickFace(hDialog, 4);  // not offered
-                                               },
-                                               [](HWND hDialog) {
+                                               }),
+               OnWindow(CFaceSelectControl::kTitle, [](HWND hDialog) {
                                                  PostMessage(hDialog, WM_CLOSE, 0, 0);
                                                  return true;
-                                               }});
+                                               })});
   EXPECT_FALSE(picker->SelectFaceItem(wFaceID));
-  EXPECT_TRUE(steps.AllRan());
+  EXPECT_TRUE(steps.Done());
   EXPECT_EQ(wOffered, 3);
   EXPECT_EQ(wFaceID, 0xABCD);
 
   // The picker can be run again.
   picker->SetAllowItemFull();
-  ModalSteps again(CFaceSelectControl::kTitle, {[](HWND hDialog) { return ClickFace(hDialog, 8); }});
+  StepRunner again;
+  again.Start({OnWindow(CFaceSelectControl::kTitle, [](HWND hDialog) { return ClickFace(hDialog, 8); })});
   EXPECT_TRUE(picker->SelectFaceItem(wFaceID));
   EXPECT_EQ(wFaceID, 8);
 }
