@@ -85,10 +85,10 @@ inline StepRunner::Step OnWindow(const char* pszTitle, std::function<bool(HWND)>
   };
 }
 
-// Clicks a dialog's control in its middle.
+// Clicks a dialog's control in its middle once it is enabled.
 inline bool ClickItem(HWND hDialog, int nID) {
   HWND hItem = GetDlgItem(hDialog, nID);
-  if (hItem == nullptr) return false;
+  if (hItem == nullptr || !IsWindowEnabled(hItem)) return false;
   RECT rc;
   GetClientRect(hItem, &rc);
   click(hItem, rc.right / 2, rc.bottom / 2);

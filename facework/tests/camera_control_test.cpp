@@ -1,16 +1,15 @@
 // The camera dialog over the scripted capture driver: no camera, a camera that cannot capture,
 // and a camera giving a fixed still that is taken, retaken and saved; the clipboard is never
 // touched, and Enter and Escape do not end the dialog.
-#include "CameraControl.h"
-#include "FaceFixture.h"
-#include "FaceworkModule.h"
-#include "Resource.h"
-
-#include "CaptureDriverScript.h"
-
 #include <cstring>
 #include <string>
 #include <vector>
+
+#include "CameraControl.h"
+#include "CaptureDriverScript.h"
+#include "FaceFixture.h"
+#include "FaceworkModule.h"
+#include "Resource.h"
 
 using namespace facework_test;
 
@@ -88,13 +87,14 @@ TEST_F(CameraControlTest, WithoutAWorkingCameraOnlyTheCloseRouteRemains) {
     std::string status;
     bool bAnyEnabled = true;
     StepRunner steps;
-  steps.Start({OnWindow(kTitle, [&](HWND hDialog) {
-                                status = ItemText(hDialog, IDC_CAMERA_STATUS);
-                                bAnyEnabled = Enabled(hDialog, IDC_CAMERA_TAKE) || Enabled(hDialog, IDC_CAMERA_RETAKE) ||
-                                              Enabled(hDialog, IDOK);
-                                return true;
-                              }),
-               OnWindow(kTitle, Close)});
+    steps.Start({OnWindow(kTitle,
+                          [&](HWND hDialog) {
+                            status = ItemText(hDialog, IDC_CAMERA_STATUS);
+                            bAnyEnabled = Enabled(hDialog, IDC_CAMERA_TAKE) || Enabled(hDialog, IDC_CAMERA_RETAKE) ||
+                                          Enabled(hDialog, IDOK);
+                            return true;
+                          }),
+                 OnWindow(kTitle, Close)});
     CFaceworkResourceScope resources;
     EXPECT_EQ(camera.DoModal(), IDCANCEL);
     EXPECT_TRUE(steps.Done());
@@ -115,26 +115,25 @@ TEST_F(CameraControlTest, AStillIsTakenStraightFromTheCameraRetakenAndSaved) {
                      (Enabled(hDialog, IDC_CAMERA_RETAKE) ? "retake " : "") + (Enabled(hDialog, IDOK) ? "save" : ""));
   };
   std::string status;
+  // Each step waits for its button, notes what is enabled, does what comes first, then clicks.
+  auto press = [&](int nID, std::function<void(HWND)> first = {}) {
+    return OnWindow(kTitle, [&, nID, first](HWND hDialog) {
+      if (!Enabled(hDialog, nID)) return false;
+      state(hDialog);
+      if (first) first(hDialog);
+      return ClickItem(hDialog, nID);
+    });
+  };
   StepRunner steps;
-  steps.Start({OnWindow(kTitle, [&](HWND hDialog) {
-                              status = ItemText(hDialog, IDC_CAMERA_STATUS);
-                              state(hDialog);
-                              return ClickItem(hDialog, IDC_CAMERA_TAKE);
-                            }),
-               OnWindow(kTitle, [&](HWND hDialog) {
-                              state(hDialog);
-                              return ClickItem(hDialog, IDC_CAMERA_RETAKE);
-                            }),
-               OnWindow(kTitle, [&](HWND hDialog) {
-                              state(hDialog);
-                              pf::injectKey(VK_ESCAPE, true);
-                              pf::injectKey(VK_ESCAPE, false);
-                              pf::injectKey(VK_RETURN, true);
-                              pf::injectKey(VK_RETURN, false);
-                              pf::pumpUntilIdle();
-                              return ClickItem(hDialog, IDC_CAMERA_TAKE);
-                            }),
-               OnWindow(kTitle, [&](HWND hDialog) { return ClickItem(hDialog, IDOK); })});
+  steps.Start({press(IDC_CAMERA_TAKE, [&](HWND hDialog) { status = ItemText(hDialog, IDC_CAMERA_STATUS); }),
+               press(IDC_CAMERA_RETAKE), press(IDC_CAMERA_TAKE, [](HWND) {
+                 for (UINT vk : {VK_ESCAPE, VK_RETURN}) {
+                   pf::injectKey(vk, true);
+                   pf::injectKey(vk, false);
+                 }
+                 pf::pumpUntilIdle();
+               }),
+               OnWindow(kTitle, [](HWND hDialog) { return ClickItem(hDialog, IDOK); })});
   CFaceworkResourceScope resources;
   EXPECT_EQ(camera.DoModal(), IDOK);
   EXPECT_TRUE(steps.Done());
@@ -156,10 +155,10 @@ TEST_F(CameraControlTest, AFrameThatDoesNotFitItsFormatIsNoSnapshot) {
   StepRunner steps;
   steps.Start({OnWindow(kTitle, [&](HWND hDialog) { return ClickItem(hDialog, IDC_CAMERA_TAKE); }),
                OnWindow(kTitle, [&](HWND hDialog) {
-                              bTakeStillEnabled = Enabled(hDialog, IDC_CAMERA_TAKE);
-                              bSaveEnabled = Enabled(hDialog, IDOK);
-                              return Close(hDialog);
-                            })});
+                 bTakeStillEnabled = Enabled(hDialog, IDC_CAMERA_TAKE);
+                 bSaveEnabled = Enabled(hDialog, IDOK);
+                 return Close(hDialog);
+               })});
   CFaceworkResourceScope resources;
   EXPECT_EQ(camera.DoModal(), IDCANCEL);
   EXPECT_TRUE(steps.Done());

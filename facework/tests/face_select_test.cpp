@@ -1,15 +1,14 @@
 // The face view, the grid of faces and the face picker: painting, geometry and scrolling, the
 // hovered and clicked face, the offered count, and the picker made by name returning a face.
+#include <vector>
+
+#include "ComponentHelper.h"
 #include "FaceFixture.h"
 #include "FaceItemSelectWnd.h"
 #include "FaceItemView.h"
 #include "FaceSelectControl.h"
 #include "FaceworkModule.h"
 #include "Resource.h"
-
-#include "ComponentHelper.h"
-
-#include <vector>
 
 using namespace facework_test;
 
@@ -49,7 +48,8 @@ class FaceGridTest : public FaceFixture {
   void MakeGrid(int cx, int cy) {
     const int nBar = GetSystemMetrics(SM_CXVSCROLL);
     grid.SetAllowItemFull();  // before the window: its scroll bar shows from the start
-    ASSERT_TRUE(grid.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL, CRect(0, 0, cx + nBar, cy), &host, 100));
+    ASSERT_TRUE(
+        grid.Create(nullptr, nullptr, WS_CHILD | WS_VISIBLE | WS_VSCROLL, CRect(0, 0, cx + nBar, cy), &host, 100));
     CRect rcClient;
     grid.GetClientRect(&rcClient);
     ASSERT_EQ(rcClient.Size(), CSize(cx, cy));
@@ -95,8 +95,9 @@ TEST_F(FaceGridTest, ScrollingStaysWithinTheFaces) {
     UINT vk;
     int nPosition;
   };
-  for (const Step& step : {Step{VK_DOWN, 10}, Step{VK_NEXT, 410}, Step{VK_SPACE, 810}, Step{VK_NEXT, 860},
-                           Step{VK_UP, 850}, Step{VK_PRIOR, 450}, Step{VK_HOME, 0}, Step{VK_UP, 0}, Step{VK_END, 860}}) {
+  for (const Step& step :
+       {Step{VK_DOWN, 10}, Step{VK_NEXT, 410}, Step{VK_SPACE, 810}, Step{VK_NEXT, 860}, Step{VK_UP, 850},
+        Step{VK_PRIOR, 450}, Step{VK_HOME, 0}, Step{VK_UP, 0}, Step{VK_END, 860}}) {
     key(step.vk);
     EXPECT_EQ(grid.GetScrollPosition(), step.nPosition) << step.vk;
     EXPECT_EQ(ScrollInfo().nPos, step.nPosition);
@@ -255,12 +256,13 @@ TEST_F(FacePickerTest, AClickedFaceEndsThePickerWithThatFace) {
   CRect rcGrid, rcDialog;
   WORD wOffered = 0;
   StepRunner steps;
-  steps.Start({OnWindow(CFaceSelectControl::kTitle, [&](HWND hDialog) {
-                                                 GetWindowRect(GetDlgItem(hDialog, IDC_FACE_SELECT_WND), &rcGrid);
-                                                 GetWindowRect(hDialog, &rcDialog);
-                                                 wOffered = Grid(hDialog)->GetFaceCount();
-                                                 return GetFocus() == GetDlgItem(hDialog, IDC_FACE_SELECT_WND);
-                                               }),
+  steps.Start({OnWindow(CFaceSelectControl::kTitle,
+                        [&](HWND hDialog) {
+                          GetWindowRect(GetDlgItem(hDialog, IDC_FACE_SELECT_WND), &rcGrid);
+                          GetWindowRect(hDialog, &rcDialog);
+                          wOffered = Grid(hDialog)->GetFaceCount();
+                          return GetFocus() == GetDlgItem(hDialog, IDC_FACE_SELECT_WND);
+                        }),
                OnWindow(CFaceSelectControl::kTitle, [](HWND hDialog) { return ClickFace(hDialog, 13); })});
   EXPECT_TRUE(picker->SelectFaceItem(wFaceID));
   EXPECT_TRUE(steps.Done());
@@ -280,14 +282,15 @@ TEST_F(FacePickerTest, AnyOtherEndingChoosesNothingAndTheOfferHolds) {
   WORD wFaceID = 0xABCD;
   WORD wOffered = 0;
   StepRunner steps;
-  steps.Start({OnWindow(CFaceSelectControl::kTitle, [&](HWND hDialog) {
-                                                 wOffered = Grid(hDialog)->GetFaceCount();
-                                                 return ClickFace(hDialog, 4);  // not offered
-                                               }),
+  steps.Start({OnWindow(CFaceSelectControl::kTitle,
+                        [&](HWND hDialog) {
+                          wOffered = Grid(hDialog)->GetFaceCount();
+                          return ClickFace(hDialog, 4);  // not offered
+                        }),
                OnWindow(CFaceSelectControl::kTitle, [](HWND hDialog) {
-                                                 PostMessage(hDialog, WM_CLOSE, 0, 0);
-                                                 return true;
-                                               })});
+                 PostMessage(hDialog, WM_CLOSE, 0, 0);
+                 return true;
+               })});
   EXPECT_FALSE(picker->SelectFaceItem(wFaceID));
   EXPECT_TRUE(steps.Done());
   EXPECT_EQ(wOffered, 3);
