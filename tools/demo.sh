@@ -36,6 +36,14 @@ echo "the default skin colour and at a green one."
 ./skindemo "$(pwd)"
 echo
 
+echo "== Faces"
+echo "The custom face page with a picture in its crop editor beside views of a system face and of"
+echo "the crop at 50 x 50, the face picker and the camera dialog. Live with a display (drag the"
+echo "crop frame, turn the picture, load a picture or take a snapshot, click the system face to"
+echo "pick another), else screenshots of the three windows."
+./facedemo "$(pwd)"
+echo
+
 echo "== A request to the logon server"
 echo "The platform simulator listens on 127.0.0.1:8131; a mission connects to it through the"
 echo "Wirecore socket (the fallback host, as no server list is configured), sends its request"
