@@ -5,11 +5,13 @@ The face sheet holds 100 system faces in 10 columns: each cell is 50 pixels wide
 the normal face on top and its offline (grey) twin below. The face frame sheet holds three
 58 x 60 frames side by side (plain, hovered, chosen) drawn 4 pixels left of and 5 above a face.
 Bitmaps are 24-bit strips of five button frames (normal, pressed, unused, hover, disabled)."""
-import colorsys
 import math
-import struct
-import zlib
+import sys
 from pathlib import Path
+
+sys.dont_write_bytecode = True  # nothing written beside the other folder's script
+sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "chromeset"))
+from make_images import bmp, hsv, mix, png  # noqa: E402
 
 FACE = 50
 COLUMNS = 10
@@ -18,40 +20,9 @@ FRAME_WIDTH, FRAME_HEIGHT = 58, 60
 BUTTON_FRAMES = 5
 
 
-def hsv(hue, s, v):
-    r, g, b = colorsys.hsv_to_rgb((hue % 360) / 360.0, s, v)
-    return (round(r * 255), round(g * 255), round(b * 255))
-
-
-def mix(a, b, t):
-    return tuple(round(x + (y - x) * t) for x, y in zip(a, b))
-
-
 def grey(rgb):
     g = int(0.30 * rgb[0] + 0.59 * rgb[1] + 0.11 * rgb[2])
     return (g, g, g)
-
-
-def png(path, width, height, pixel):
-    """An 8-bit RGBA PNG; pixel(x, y) gives (r, g, b, a)."""
-    raw = b"".join(b"\0" + b"".join(bytes(pixel(x, y)) for x in range(width)) for y in range(height))
-
-    def chunk(kind, data):
-        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
-
-    ihdr = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
-    Path(path).write_bytes(b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr) + chunk(b"IDAT", zlib.compress(raw, 9))
-                           + chunk(b"IEND", b""))
-
-
-def bmp(path, width, height, pixel):
-    """A bottom-up 24-bit BMP; pixel(x, y) gives (r, g, b)."""
-    stride = (width * 3 + 3) & ~3
-    data = b"".join(b"".join(bytes(pixel(x, y)[::-1]) for x in range(width)) + b"\0" * (stride - width * 3)
-                    for y in reversed(range(height)))
-    info = struct.pack("<IiiHHIIiiII", 40, width, height, 1, 24, 0, len(data), 2835, 2835, 0, 0)
-    head = struct.pack("<2sIHHI", b"BM", 14 + len(info) + len(data), 0, 0, 14 + len(info))
-    Path(path).write_bytes(head + info + data)
 
 
 def face_colour(n, x, y):
