@@ -45,7 +45,7 @@ void WriteCacheFile(const char* pszPath, const tagCustomFaceFile& CacheFile) {
 
 }  // namespace
 
-CCustomFaceManager::CCustomFaceManager() : m_CustomFaceInfo{}, m_pICustomFaceEvent(nullptr) {
+CCustomFaceManager::CCustomFaceManager() : m_CustomFaceInfo{}, m_pICustomFaceEvent(nullptr), m_bDataOverflow(false) {
   if (m_pCustomFaceManager == nullptr) m_pCustomFaceManager = this;
 }
 
@@ -109,6 +109,7 @@ bool CCustomFaceManager::LoadUserCustomFace(DWORD dwUserID, DWORD dwCustomID) {
 
 void CCustomFaceManager::StartRequest() {
   std::memset(&m_CustomFaceInfo, 0, sizeof(m_CustomFaceInfo));
+  m_bDataOverflow = false;
   const tagCustomFaceRequest& Request = m_RequestArray[0];
   // Always fits: a base of at most 63 characters and two numbers of at most 11.
   char szUrl[128];
@@ -125,7 +126,10 @@ void CCustomFaceManager::NextRequest() {
 }
 
 bool CCustomFaceManager::OnDataStream(const VOID* pcbMailData, WORD wStreamSize) {
-  if (m_CustomFaceInfo.dwDataSize + wStreamSize > kFacePixelBytes) return false;
+  if (m_bDataOverflow || m_CustomFaceInfo.dwDataSize + wStreamSize > kFacePixelBytes) {
+    m_bDataOverflow = true;
+    return false;
+  }
   std::memcpy(reinterpret_cast<BYTE*>(m_CustomFaceInfo.dwCustomFace) + m_CustomFaceInfo.dwDataSize, pcbMailData,
               wStreamSize);
   m_CustomFaceInfo.dwDataSize += wStreamSize;

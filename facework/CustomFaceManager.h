@@ -83,6 +83,8 @@ class CCustomFaceManager : public ICustomFaceManager, public IDownLoadSink {
   ICustomFaceEvent* m_pICustomFaceEvent;
 
  private:
+  bool m_bDataOverflow;  // a block of this reply went past the face: it and all later ones are dropped
+
   void StartRequest();
   // Drops the head and starts the next request, if any.
   void NextRequest();

@@ -241,6 +241,34 @@ TEST_F(CustomFaceManagerTest, BlocksBeyondTheFaceAreDroppedWhole) {
   EXPECT_EQ(CachedPixels(5, 6), face);
 }
 
+// A block that would pass the face is dropped, and so is every later one even where it would
+// fit: the face stays short, so nothing is kept.
+TEST_F(CustomFaceManagerTest, NoBlockAfterADroppedOneIsTaken) {
+  if (!tq::InOwnFolder()) return tq::RerunInOwnFolder();
+  script::Gate more, last;
+  FaceServer server({{Target(8, 1),
+                      [&](script::Connection& c) {
+                        script::GateOpener guardMore(more), guardLast(last);
+                        c.Send(Ok(FaceBytes(1, 9000), 9000 + 4096 + 1000));
+                        more.Wait();
+                        c.Send(FaceBytes(2, 4096));
+                        last.Wait();
+                        c.Send(FaceBytes(3, 1000));
+                      }},
+                     {Target(9, 1), Face(FaceBytes(9))}},
+                    2);
+  manager.LoadUserCustomFace(8, 1);
+  manager.LoadUserCustomFace(9, 1);
+  ASSERT_TRUE(PumpUntil([&] { return manager.ReceivedBytes() == 9000; }));
+  more.Open();
+  PumpUntil([] { return false; }, 200);
+  EXPECT_EQ(manager.ReceivedBytes(), 9000u);
+  last.Open();
+  ASSERT_TRUE(EventsReach(1));
+  EXPECT_EQ(sink.m_Events[0].dwUserID, 9u);
+  EXPECT_FALSE(fs::exists(CacheFile(8)));
+}
+
 TEST_F(CustomFaceManagerTest, OneDownloadAtATimeInTheQueuesOrder) {
   if (!tq::InOwnFolder()) return tq::RerunInOwnFolder();
   script::Gate first;
