@@ -2,15 +2,11 @@
 #include "SkinComboBox.h"
 #include "SkinEdit.h"
 #include "SkinHyperLink.h"
+#include "SkinPaint.h"
 
 namespace {
 
 constexpr COLORREF kNoColor = static_cast<COLORREF>(-1);
-
-void RecreateBrush(CBrush& brush, COLORREF crColor) {
-  brush.DeleteObject();
-  brush.CreateSolidBrush(crColor);
-}
 
 }  // namespace
 

@@ -29,9 +29,10 @@ echo "a live window with a display, else PNG screenshots of the window and the o
 echo
 
 echo "== The skinned dialog"
-echo "The skinned test dialog: frame, logo, outlined title, title buttons, a layered companion,"
-echo "a skinned button and framed panel, a skin menu on the right button. Live with a display"
-echo "(drag, hover, maximise, close; S or the menu changes the skin colour), else screenshots at"
+echo "The skinned controls dialog: frame, logo, outlined title, title buttons, a layered companion,"
+echo "a skinned button and framed panel, skinned edits, combo boxes, a hyperlink, a tab control and"
+echo "a splitter, a skin menu on the right button. Live with a display (drag, hover, maximise, close,"
+echo "drop, drag the splitter; S or the menu changes the skin colour), else screenshots at"
 echo "the default skin colour and at a green one."
 ./skindemo "$(pwd)"
 echo

@@ -34,14 +34,15 @@ class SkinFixture : public ::testing::Test {
   }
 };
 
-// The skinned test dialog, shown, at the default skin colour.
-class TestDialogFixture : public SkinFixture {
+// A skinned dialog made from its template and shown, at the default skin colour.
+template <class Dialog, UINT nTemplate>
+class ShownDialogFixture : public SkinFixture {
  protected:
-  CSkinTestDialog dialog;
+  Dialog dialog;
 
   void SetUp() override {
     SkinFixture::SetUp();
-    ASSERT_TRUE(dialog.Create(IDD_SKIN_TEST));
+    ASSERT_TRUE(dialog.Create(nTemplate));
     dialog.ShowWindow(SW_SHOW);
     pf::pumpUntilIdle();
   }
@@ -50,6 +51,8 @@ class TestDialogFixture : public SkinFixture {
     SkinFixture::TearDown();
   }
 };
+
+using TestDialogFixture = ShownDialogFixture<CSkinTestDialog, IDD_SKIN_TEST>;
 
 // A pixel of what the top-level window shows, at a point of its window rectangle.
 inline COLORREF shownPixel(HWND topLevel, int x, int y) {

@@ -34,7 +34,10 @@ void eraseUpdateRegion(HWND hwnd) {
   HDC hdc = regionDC(hwnd, pending->region);
   if (!hdc) return;
   hideCaretForPaint(hwnd);
-  if (SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0)) clearPendingErase(hwnd);
+  // Taken before the message, as BeginPaint takes it: a window that redraws itself from inside
+  // WM_ERASEBKGND is not asked to erase again.
+  clearPendingErase(hwnd);
+  if (!SendMessage(hwnd, WM_ERASEBKGND, reinterpret_cast<WPARAM>(hdc), 0)) restorePendingErase(hwnd);
   ReleaseDC(hwnd, hdc);
   showCaretAfterPaint(hwnd);
 }

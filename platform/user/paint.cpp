@@ -124,6 +124,11 @@ void clearPendingErase(HWND hwnd) {
   if (auto w = findWindow(hwnd)) changePendingPaint(hwnd, w->tid, [](PendingPaint& p) { p.erase = false; });
 }
 
+void restorePendingErase(HWND hwnd) {
+  if (auto w = findWindow(hwnd))
+    changePendingPaint(hwnd, w->tid, [](PendingPaint& p) { p.erase = !p.region.empty(); });
+}
+
 BOOL redrawWindow(HWND hwnd, const RECT* rect, const gdi::RegionData* region, UINT flags) {
   if (!hwnd) hwnd = GetDesktopWindow();
   if (!findWindow(hwnd)) {

@@ -203,6 +203,19 @@ def header_edge(x, y):
     return hsv(203, 0.5, 0.7)
 
 
+def combo_button(x, y):
+    """Five 18×16 frames: normal, list dropped, not used, hover, disabled; a down arrow."""
+    frame, fx = divmod(x, 18)
+    looks = [(0.45, 0.95), (0.85, 0.70), (0.45, 0.95), (0.30, 1.0), (0.0, 0.85)]
+    s, v = looks[frame]
+    if fx == 0:
+        return hsv(203, 0.6 if frame != 4 else 0.0, 0.65)
+    arrow = 6 <= y <= 9 and abs(fx - 9) <= 9 - y
+    if arrow:
+        return (250, 250, 250) if frame == 1 else hsv(203, 0.9 if frame != 4 else 0.0, 0.40)
+    return hsv(203, s, v * (1.0 - 0.2 * y / 15.0))
+
+
 def hand_cursor(x, y):
     """A pointing hand, 32×32, the fingertip at (9, 1)."""
     finger = 7 <= x <= 11 and 1 <= y <= 14
@@ -232,6 +245,7 @@ def main():
     bmp("skin_button.bmp", 350, 25, push_button, bits=8)
     encircle_pieces()
     bmp("menu_check.bmp", 40, 20, check_marks)
+    bmp("combo_button.bmp", 90, 16, combo_button)
     bmp("header_l.bmp", 1, 20, header_edge)
     bmp("header_m.bmp", 29, 20, header_middle)
     bmp("header_r.bmp", 1, 20, header_edge)

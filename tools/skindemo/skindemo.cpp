@@ -1,10 +1,12 @@
-// Shows the skinned test dialog. With a display it runs live: drag it by its caption, hover and
-// press its title buttons (maximise, restore, close), watch the frame's outer band fade in the
-// layered companion, and change the skin colour with the S key or the right-button menu. Without
-// one it saves screenshots at the default skin colour and at a changed one.
+// Shows the skinned controls dialog. With a display it runs live: drag it by its caption, hover
+// and press its title buttons (maximise, restore, close), watch the frame's outer band fade in
+// the layered companion, type in the skinned edits, drop the combo boxes, hover and click the
+// hyperlink, switch tabs, drag the splitter, and change the skin colour with the S key or the
+// right-button menu. Without one it saves screenshots at the default skin colour and at a
+// changed one.
 #include "SkinRenderManager.h"
 #include "SkinResourceManager.h"
-#include "SkinTestDialog.h"
+#include "SkinControlsDialog.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -15,7 +17,7 @@
 
 namespace {
 
-bool saveShot(CSkinTestDialog& dialog, const std::string& path) {
+bool saveShot(CSkinControlsDialog& dialog, const std::string& path) {
   pf::pumpUntilIdle();
   if (!pf::gdi::saveWindowPng(dialog.GetSafeHwnd(), path.c_str())) {
     std::fprintf(stderr, "skindemo: cannot save %s\n", path.c_str());
@@ -31,7 +33,7 @@ int main(int argc, char** argv) {
   CSkinRenderManager render;
   CSkinResourceManager resources;
   resources.SetSkinResource(tagSkinRenderInfo{DEFAULT_SKIN_HUE, 0.0, 0.0});
-  CSkinTestDialog dialog;
+  CSkinControlsDialog dialog;
 
   const char* display = std::getenv("DISPLAY");
   if (display && *display) {
@@ -39,7 +41,7 @@ int main(int argc, char** argv) {
     dialog.DoModal();
     return 0;
   }
-  if (!dialog.Create(IDD_SKIN_TEST)) {
+  if (!dialog.Create(IDD_SKIN_CONTROLS)) {
     std::fprintf(stderr, "skindemo: the test dialog was not made\n");
     return 1;
   }

@@ -27,6 +27,8 @@ std::optional<PendingPaint> pendingPaint(HWND hwnd);
 std::optional<PendingPaint> takePendingPaint(HWND hwnd);
 // The background (and frame) were erased ahead of painting: WM_PAINT no longer erases.
 void clearPendingErase(HWND hwnd);
+// The background was not erased after all: WM_PAINT erases, while the window still owes a region.
+void restorePendingErase(HWND hwnd);
 
 // RedrawWindow over a region in the window's client coordinates (null: the rectangle, or with
 // neither the whole client area).

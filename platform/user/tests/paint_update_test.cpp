@@ -20,11 +20,17 @@ struct Logged {
 std::vector<Logged> g_log;
 bool g_eraseItself = false;   // WM_ERASEBKGND answers 1 without drawing
 bool g_paintBlue = false;     // WM_PAINT fills what BeginPaint allows with blue
+bool g_redrawInErase = false;  // WM_ERASEBKGND invalidates without erasing, updates and answers 1
 BOOL g_lastFErase = FALSE;
 
 LRESULT CALLBACK PaintProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   g_log.push_back({hwnd, msg});
   if (msg == WM_ERASEBKGND && g_eraseItself) return 1;
+  if (msg == WM_ERASEBKGND && g_redrawInErase) {
+    InvalidateRect(hwnd, nullptr, FALSE);
+    UpdateWindow(hwnd);
+    return 1;
+  }
   if (msg == WM_PAINT && g_paintBlue) {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(hwnd, &ps);
@@ -57,7 +63,7 @@ class Painting : public ::testing::Test {
  protected:
   void SetUp() override {
     g_log.clear();
-    g_eraseItself = g_paintBlue = false;
+    g_eraseItself = g_paintBlue = g_redrawInErase = false;
     WNDCLASSEX wc{};
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = PaintProc;
@@ -155,6 +161,25 @@ TEST_F(Painting, UpdateRegionKeepsItsShape) {
   ValidateRect(w, &b);
   EXPECT_EQ(GetUpdateRgn(w, got, FALSE), NULLREGION);
   for (HRGN r : {expected, got, second}) DeleteObject(r);
+}
+
+TEST_F(Painting, ErasingAtOnceIsAskedOnceAndAnUnansweredEraseIsLeftToThePainter) {
+  HWND w = create(WS_POPUP | WS_VISIBLE);
+  pf::pumpUntilIdle();
+  g_log.clear();
+  // Redrawn from inside its own WM_ERASEBKGND: painted once, not erased again.
+  g_redrawInErase = true;
+  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW | RDW_UPDATENOW);
+  EXPECT_EQ(messagesOf(w), (std::vector<UINT>{WM_ERASEBKGND, WM_PAINT}));
+  g_redrawInErase = false;
+
+  g_paintBlue = true;
+  SetClassLongPtr(w, GCL_HBRBACKGROUND, 0);
+  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW | RDW_UPDATENOW);
+  EXPECT_TRUE(g_lastFErase);
+  SetClassLongPtr(w, GCL_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(red_));
+  RedrawWindow(w, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ERASENOW | RDW_UPDATENOW);
+  EXPECT_FALSE(g_lastFErase);
 }
 
 // What a parent and its child owe after one RedrawWindow call on the parent.
