@@ -45,6 +45,12 @@ echo "pick another), else screenshots of the three windows."
 ./facedemo "$(pwd)"
 echo
 
+echo "== The views over outside controls"
+echo "A gift prop's movie played by the movie control, windowless and transparent over the"
+echo "window's chequered background: live with a display (it loops), else a PNG screenshot."
+./viewsdemo "$(pwd)/views.png"
+echo
+
 echo "== A request to the logon server"
 echo "The platform simulator listens on 127.0.0.1:8131; a mission connects to it through the"
 echo "Wirecore socket (the fallback host, as no server list is configured), sends its request"

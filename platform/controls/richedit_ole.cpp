@@ -1,31 +1,17 @@
 // The rich edit control's OLE interface and the client site of the objects it embeds.
 #include "richedit_control.h"
+#include "pf/com_object.h"
 
-#include <atomic>
 #include <new>
 
 namespace pf::controls::richedit {
 
-class RichEditOle final : public IRichEditOle {
+class RichEditOle final : public pf::ComObject<IRichEditOle, IID_IRichEditOle> {
  public:
   explicit RichEditOle(Control& control) : control_(&control) {}
 
   void detach() { control_ = nullptr; }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IRichEditOle) return E_NOINTERFACE;
-    *ppv = static_cast<IRichEditOle*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT STDMETHODCALLTYPE GetClientSite(LPOLECLIENTSITE* site) override;
   LONG STDMETHODCALLTYPE GetObjectCount() override {
@@ -100,32 +86,17 @@ class RichEditOle final : public IRichEditOle {
   HRESULT STDMETHODCALLTYPE ImportDataObject(LPDATAOBJECT, CLIPFORMAT, HGLOBAL) override { return E_NOTIMPL; }
 
  private:
-  std::atomic<ULONG> refs_{1};
   Control* control_;
 };
 
 namespace {
 
 // The site of every object of one control; it keeps the control's OLE interface alive.
-class ClientSite final : public IOleClientSite {
+class ClientSite final : public pf::ComObject<IOleClientSite, IID_IOleClientSite> {
  public:
   explicit ClientSite(IRichEditOle* owner) : owner_(owner) { owner_->AddRef(); }
   ~ClientSite() { owner_->Release(); }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IOleClientSite) return E_NOINTERFACE;
-    *ppv = static_cast<IOleClientSite*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
   HRESULT STDMETHODCALLTYPE SaveObject() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker** ppmk) override {
     if (ppmk) *ppmk = nullptr;
@@ -140,7 +111,6 @@ class ClientSite final : public IOleClientSite {
   HRESULT STDMETHODCALLTYPE RequestNewObjectLayout() override { return E_NOTIMPL; }
 
  private:
-  std::atomic<ULONG> refs_{1};
   IRichEditOle* owner_;
 };
 

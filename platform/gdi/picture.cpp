@@ -1,10 +1,10 @@
 // OLE pictures over the picture codecs (OleLoadPicture, IPicture).
 #include "codecs.h"
 #include "internal.h"
+#include "pf/com_object.h"
 
 #include <gdiplus.h>
 
-#include <atomic>
 
 namespace {
 
@@ -13,25 +13,11 @@ constexpr LONG kPixelsPerInch = 96;
 
 LONG himetricOf(int pixels) { return MulDiv(pixels, kHimetricPerInch, kPixelsPerInch); }
 
-class Picture final : public IPicture {
+class Picture final : public pf::ComObject<IPicture, IID_IPicture> {
  public:
   Picture(HBITMAP bitmap, bool transparent, std::vector<uint32_t> pixels, int width, int height)
       : bitmap_(bitmap), transparent_(transparent), pixels_(std::move(pixels)), width_(width), height_(height) {}
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
-    if (!ppvObject) return E_POINTER;
-    *ppvObject = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IPicture) return E_NOINTERFACE;
-    *ppvObject = static_cast<IPicture*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT STDMETHODCALLTYPE get_Handle(OLE_HANDLE* pHandle) override {
     if (!pHandle) return E_POINTER;
@@ -87,7 +73,6 @@ class Picture final : public IPicture {
   std::vector<uint32_t> pixels_;
   int width_;
   int height_;
-  std::atomic<ULONG> refs_{1};
 };
 
 }  // namespace

@@ -37,5 +37,7 @@
 #include "win/commctrl.h"
 #include "win/commdlg.h"
 #include "win/com.h"
+#include "win/oleauto.h"
+#include "win/olecontrol.h"
 #include "win/shell.h"
 #include "win/sound.h"

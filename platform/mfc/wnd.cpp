@@ -2,6 +2,7 @@
 // signature and the reflection of control notifications.
 #include <afxwin.h>
 
+#include "control_hooks.h"
 #include "pf/controls.h"
 
 #include <map>
@@ -84,6 +85,7 @@ void finishNcDestroy(HWND hwnd) {
     }
     if (thread->m_pActiveWnd == wnd) thread->m_pActiveWnd = nullptr;
   }
+  if (wnd->m_pCtrlCont) pf::mfc::destroyControlsOf(wnd);
   if (wnd->m_pfnSuper) SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(wnd->m_pfnSuper));
   wnd->Detach();
   wnd->PostNcDestroy();
@@ -121,10 +123,25 @@ LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam) 
   if (!wnd) return ::DefWindowProc(hWnd, nMsg, wParam, lParam);
   MSG current{hWnd, nMsg, wParam, lParam, 0, {}};
   t_current.push_back(current);
-  LRESULT result = wnd->WindowProc(nMsg, wParam, lParam);
+  LRESULT result = 0;
+  try {
+    result = wnd->WindowProc(nMsg, wParam, lParam);
+  } catch (CException* e) {
+    result = AfxProcessWndProcException(e, &current);
+    e->Delete();
+  }
   t_current.pop_back();
   if (nMsg == WM_NCDESTROY) finishNcDestroy(hWnd);
   return result;
+}
+
+// An MFC exception no handler caught is reported; a window being created fails its creation
+// and a paint message is validated so that it does not come again at once.
+LRESULT AfxProcessWndProcException(CException* e, const MSG* pMsg) {
+  e->ReportError();
+  if (pMsg->message == WM_CREATE) return -1;
+  if (pMsg->message == WM_PAINT) ::ValidateRect(pMsg->hwnd, nullptr);
+  return 0;
 }
 
 const AFX_MSGMAP* PASCAL CCmdTarget::GetThisMessageMap() {
@@ -136,6 +153,7 @@ const AFX_MSGMAP* PASCAL CCmdTarget::GetThisMessageMap() {
 const AFX_MSGMAP* CCmdTarget::GetMessageMap() const { return GetThisMessageMap(); }
 
 BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo) {
+  if (nCode == CN_EVENT) return OnEvent(nID, static_cast<AFX_EVENT*>(pExtra), pHandlerInfo);
   UINT message = HIWORD(nCode) ? HIWORD(nCode) : WM_COMMAND;
   WORD code = LOWORD(nCode);
   for (const AFX_MSGMAP* map = GetMessageMap(); map; map = map->pfnGetBaseMap ? map->pfnGetBaseMap() : nullptr) {
@@ -172,6 +190,7 @@ BOOL CCmdTarget::OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO*
 CWnd::CWnd() = default;
 
 CWnd::~CWnd() {
+  if (m_pCtrlSite || m_pCtrlCont) pf::mfc::destroyControlsOf(this);
   if (m_hWnd && !m_bTemporary && FromHandlePermanent(m_hWnd) == this) {
     // The window outlives no object: destroy it without this object's handlers.
     HWND hwnd = Detach();
@@ -298,11 +317,17 @@ BOOL CWnd::Create(LPCTSTR lpszClassName, LPCTSTR lpszWindowName, DWORD dwStyle, 
 }
 
 BOOL CWnd::DestroyWindow() {
+  if (m_pCtrlSite) {
+    pf::mfc::destroyControlsOf(this);
+    return TRUE;
+  }
   if (!m_hWnd) return FALSE;
   return ::DestroyWindow(m_hWnd);
 }
 
 LRESULT CWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == WM_PAINT && pf::mfc::paintsWindowlessControls(this))
+    return pf::mfc::paintWithWindowlessControls(this, wParam, lParam);
   LRESULT result = 0;
   if (!OnWndMsg(message, wParam, lParam, &result)) result = DefWindowProc(message, wParam, lParam);
   return result;

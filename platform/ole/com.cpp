@@ -5,6 +5,7 @@
 #include <win/ole.h>
 
 #include "pf/com.h"
+#include "pf/text.h"
 
 #include <cstring>
 #include <mutex>
@@ -196,5 +197,58 @@ extern "C" HRESULT WINAPI OleSetContainedObject(LPUNKNOWN pUnknown, BOOL fContai
   if (FAILED(pUnknown->QueryInterface(IID_IRunnableObject, reinterpret_cast<void**>(&runnable)))) return S_OK;
   HRESULT hr = runnable->SetContainedObject(fContained);
   runnable->Release();
+  return hr;
+}
+
+// A BSTR of `len` bytes (an odd count keeps its last byte before the terminator).
+extern "C" BSTR WINAPI SysAllocStringByteLen(LPCSTR psz, UINT len) {
+  if (len > kMaxBstrUnits * sizeof(char16_t)) return nullptr;
+  auto* block = static_cast<char*>(::operator new(kLengthBytes + len + sizeof(char16_t), std::nothrow));
+  if (!block) return nullptr;
+  std::memcpy(block, &len, kLengthBytes);
+  char* text = block + kLengthBytes;
+  if (psz) std::memcpy(text, psz, len);
+  else std::memset(text, 0, len);
+  text[len] = 0;
+  text[len + 1] = 0;
+  return reinterpret_cast<BSTR>(text);
+}
+
+extern "C" INT WINAPI SysReAllocString(BSTR* pbstr, const char16_t* psz) {
+  if (!pbstr) return FALSE;
+  BSTR fresh = psz ? SysAllocString(psz) : nullptr;
+  if (psz && !fresh) return FALSE;
+  SysFreeString(*pbstr);
+  *pbstr = fresh;
+  return TRUE;
+}
+
+namespace pf {
+
+BSTR bstrFromAnsi(const char* text) {
+  const std::wstring wide = ansiToWide(text ? text : "", text ? std::strlen(text) : 0);
+  return SysAllocString(reinterpret_cast<const OLECHAR*>(wide.c_str()));
+}
+
+std::string ansiFromBstr(const char16_t* text, size_t units) {
+  if (!text) return {};
+  const std::wstring wide = wideFromUtf16Le(text, units);
+  return wideToAnsi(wide.c_str(), wide.size());
+}
+
+std::string ansiFromBstr(const char16_t* text) { return ansiFromBstr(text, text ? unitsOf(text) : 0); }
+
+}  // namespace pf
+
+extern "C" HRESULT WINAPI OleCreate(REFCLSID rclsid, REFIID riid, DWORD, LPFORMATETC, LPOLECLIENTSITE pClientSite,
+                                    LPSTORAGE, LPVOID* ppvObj) {
+  if (!ppvObj) return E_POINTER;
+  *ppvObj = nullptr;
+  IOleObject* object = nullptr;
+  HRESULT hr = CoCreateInstance(rclsid, nullptr, CLSCTX_INPROC_SERVER, IID_IOleObject, reinterpret_cast<void**>(&object));
+  if (FAILED(hr)) return hr;
+  if (pClientSite) hr = object->SetClientSite(pClientSite);
+  if (SUCCEEDED(hr)) hr = object->QueryInterface(riid, ppvObj);
+  object->Release();
   return hr;
 }

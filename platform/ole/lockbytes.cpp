@@ -3,7 +3,8 @@
 #include <windows.h>
 #include <win/ole.h>
 
-#include <atomic>
+#include "pf/com_object.h"
+
 #include <cstring>
 #include <mutex>
 
@@ -12,7 +13,7 @@ namespace {
 // Byte arrays larger than this are refused rather than allocated.
 constexpr ULONGLONG kMaxBytes = 1ull << 31;
 
-class HGlobalLockBytes final : public ILockBytes {
+class HGlobalLockBytes final : public pf::ComObject<ILockBytes, IID_ILockBytes> {
  public:
   HGlobalLockBytes(HGLOBAL block, ULONGLONG size, bool freeOnRelease)
       : block_(block), size_(size), freeOnRelease_(freeOnRelease) {}
@@ -20,20 +21,6 @@ class HGlobalLockBytes final : public ILockBytes {
     if (freeOnRelease_ && block_) GlobalFree(block_);
   }
 
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
-    if (!ppvObject) return E_POINTER;
-    *ppvObject = nullptr;
-    if (riid != IID_IUnknown && riid != IID_ILockBytes) return E_NOINTERFACE;
-    *ppvObject = static_cast<ILockBytes*>(this);
-    AddRef();
-    return S_OK;
-  }
-  ULONG STDMETHODCALLTYPE AddRef() override { return ++refs_; }
-  ULONG STDMETHODCALLTYPE Release() override {
-    const ULONG left = --refs_;
-    if (left == 0) delete this;
-    return left;
-  }
 
   HRESULT STDMETHODCALLTYPE ReadAt(ULARGE_INTEGER ulOffset, void* pv, ULONG cb, ULONG* pcbRead) override {
     if (pcbRead) *pcbRead = 0;
@@ -92,7 +79,6 @@ class HGlobalLockBytes final : public ILockBytes {
     return S_OK;
   }
 
-  std::atomic<ULONG> refs_{1};
   std::mutex mutex_;
   HGLOBAL block_;
   ULONGLONG size_;

@@ -2,6 +2,7 @@
 // their transparency, advanced by a thread timer of the creating thread.
 #include "GifAnimator.h"
 
+#include "pf/class_registration.h"
 #include "pf/gdi.h"
 #include "pf/picture_codecs.h"
 #include "pf/text.h"
@@ -9,84 +10,20 @@
 #include <atomic>
 #include <cstring>
 #include <map>
-#include <new>
 #include <vector>
 
 namespace {
 
-constexpr int kMinimumDelayMs = 20;
-constexpr int kDefaultDelayMs = 100;  // frames that give no delay (or 0)
 constexpr size_t kMaxFrames = 1000;
 
-struct Frame {
-  HBITMAP bitmap = nullptr;  // 32-bit, premultiplied alpha
-  int delayMs = kDefaultDelayMs;
-};
-
-// A 32-bit DIB section of straight BGRA pixels (top-down), premultiplied for AlphaBlend.
-HBITMAP premultipliedBitmap(const std::vector<uint32_t>& pixels, int width, int height) {
-  BITMAPINFO bmi{};
-  bmi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bmi.bmiHeader.biWidth = width;
-  bmi.bmiHeader.biHeight = -height;
-  bmi.bmiHeader.biPlanes = 1;
-  bmi.bmiHeader.biBitCount = 32;
-  bmi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  HBITMAP bitmap = CreateDIBSection(nullptr, &bmi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  if (!bitmap) return nullptr;
-  auto* out = static_cast<uint32_t*>(bits);
-  for (size_t i = 0; i < pixels.size(); ++i) {
-    const uint32_t p = pixels[i], a = p >> 24;
-    const uint32_t b = (p & 0xFF) * a / 255, g = ((p >> 8) & 0xFF) * a / 255, r = ((p >> 16) & 0xFF) * a / 255;
-    out[i] = a << 24 | r << 16 | g << 8 | b;
-  }
-  return bitmap;
-}
-
-// Every frame of a GIF on its logical screen, as a viewer shows it.
-bool composeGif(const pf::gdi::GifPicture& gif, std::vector<Frame>& frames) {
-  const int w = gif.width, h = gif.height;
-  if (w <= 0 || h <= 0) return false;
-  std::vector<uint32_t> canvas(static_cast<size_t>(w) * static_cast<size_t>(h), 0);
-  for (const pf::gdi::GifFrame& f : gif.frames) {
-    if (frames.size() >= kMaxFrames) break;
-    auto bitmap = pf::gdi::bitmapOf(f.bitmap);
-    if (!bitmap) return false;
-    const std::vector<uint32_t> before = canvas;
-    for (LONG y = 0; y < bitmap->height; ++y)
-      for (LONG x = 0; x < bitmap->width; ++x) {
-        const LONG cx = f.left + x, cy = f.top + y;
-        if (cx < 0 || cy < 0 || cx >= w || cy >= h) continue;
-        const uint32_t index = bitmap->rawAt(x, y);
-        if (static_cast<int>(index) == f.transparentIndex || index >= bitmap->colors.size()) continue;
-        const RGBQUAD c = bitmap->colors[index];
-        canvas[static_cast<size_t>(cy) * w + cx] = 0xFF000000u | c.rgbRed << 16 | c.rgbGreen << 8 | c.rgbBlue;
-      }
-    Frame frame;
-    frame.bitmap = premultipliedBitmap(canvas, w, h);
-    if (!frame.bitmap) return false;
-    frame.delayMs = f.delay > 0 ? std::max(kMinimumDelayMs, f.delay * 10) : kDefaultDelayMs;
-    frames.push_back(frame);
-    if (f.disposal == 2) {  // back to the background (transparent) where the frame was
-      for (LONG y = 0; y < bitmap->height; ++y)
-        for (LONG x = 0; x < bitmap->width; ++x) {
-          const LONG cx = f.left + x, cy = f.top + y;
-          if (cx >= 0 && cy >= 0 && cx < w && cy < h) canvas[static_cast<size_t>(cy) * w + cx] = 0;
-        }
-    } else if (f.disposal == 3) {  // back to what was there before the frame
-      canvas = before;
-    }
-  }
-  return !frames.empty();
-}
+using Frame = pf::gdi::AnimationFrame;
 
 bool decodeFile(const std::vector<BYTE>& bytes, std::vector<Frame>& frames, SIZE& size) {
   using namespace pf::gdi;
   if (sniffImageFormat(bytes.data(), bytes.size()) == ImageFormat::Gif) {
     GifPicture gif;
     if (!decodeGif(bytes.data(), bytes.size(), gif, nullptr)) return false;
-    const bool ok = composeGif(gif, frames);
+    const bool ok = composeGifFrames(gif, frames, kMaxFrames);
     for (GifFrame& f : gif.frames) DeleteObject(f.bitmap);
     size = SIZE{gif.width, gif.height};
     return ok;
@@ -298,39 +235,6 @@ class GifAnimator final : public IGifAnimator, public IOleObject, public IViewOb
   std::vector<std::pair<HWND, RECT>> drawnAt_;
 };
 
-class Factory final : public IClassFactory {
- public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (riid != IID_IUnknown && riid != IID_IClassFactory) return E_NOINTERFACE;
-    *ppv = static_cast<IClassFactory*>(this);
-    return S_OK;
-  }
-  // The factory lives as long as the library.
-  ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  HRESULT STDMETHODCALLTYPE CreateInstance(IUnknown* outer, REFIID riid, void** ppv) override {
-    if (!ppv) return E_POINTER;
-    *ppv = nullptr;
-    if (outer) return CLASS_E_NOAGGREGATION;
-    auto* object = new (std::nothrow) GifAnimator;
-    if (!object) return E_OUTOFMEMORY;
-    const HRESULT hr = object->QueryInterface(riid, ppv);
-    static_cast<IGifAnimator*>(object)->Release();
-    return hr;
-  }
-  HRESULT STDMETHODCALLTYPE LockServer(BOOL) override { return S_OK; }
-};
-
-struct Registration {
-  Factory factory;
-  DWORD cookie = 0;
-  Registration() { CoRegisterClassObject(CLSID_GifAnimator, &factory, CLSCTX_INPROC_SERVER, REGCLS_MULTIPLEUSE, &cookie); }
-  ~Registration() {
-    if (cookie) CoRevokeClassObject(cookie);
-  }
-};
-const Registration registration;
+pf::ClassRegistration<GifAnimator, IGifAnimator> registration(CLSID_GifAnimator);
 
 }  // namespace

@@ -14,10 +14,14 @@ class CWnd;
 class CDC;
 class CScrollBar;
 class CRgn;
+class CFile;
+class COleControlSite;
+class COleControlContainer;
 struct CCreateContext;
 
 #define afx_msg
 #define AFX_MSG_CALL
+#define AFX_CDECL
 
 // Reflected notifications reach the control's own map at this offset.
 #define WM_REFLECT_BASE 0xBC00
@@ -230,22 +234,87 @@ AFX_PMSG AfxCmdHandler(F handler) {
 #define ON_WM_HSCROLL_REFLECT() AFX_ON_WM(WM_REFLECT_BASE + WM_HSCROLL, AfxSig_vwwS, void (CWnd::*)(UINT, UINT, CScrollBar*), HScroll)
 #define ON_WM_VSCROLL_REFLECT() AFX_ON_WM(WM_REFLECT_BASE + WM_VSCROLL, AfxSig_vwwS, void (CWnd::*)(UINT, UINT, CScrollBar*), VScroll)
 
+// MFC's interface maps: the COM interfaces a command target implements as nested objects
+// (BEGIN_INTERFACE_PART), found by QueryInterface through the map chain.
+struct AFX_INTERFACEMAP_ENTRY {
+  const IID* piid;  // null ends the map
+  size_t nOffset;   // of the nested object in the class
+};
+struct AFX_INTERFACEMAP {
+  const AFX_INTERFACEMAP* (*pfnGetBaseMap)();
+  const AFX_INTERFACEMAP_ENTRY* pEntry;
+};
+
+// MFC's event sink maps: handlers of the events of the OLE controls a window contains, by the
+// control's ID and the event's DISPID. The handler's own parameter types say how each
+// argument is taken (see ON_EVENT in afxdisp.h).
+struct AFX_EVENT;
+typedef HRESULT (*AFX_EVENTTHUNK)(CCmdTarget* pTarget, AFX_PMSG pfn, const char* pszParams, AFX_EVENT* pEvent);
+struct AFX_EVENTSINKMAP_ENTRY {
+  UINT nCtrlID;  // 0 ends the map
+  DISPID dispid;
+  AFX_PMSG pfn;
+  AFX_EVENTTHUNK pfnThunk;
+  const char* pszParams;
+};
+struct AFX_EVENTSINKMAP {
+  const AFX_EVENTSINKMAP* (*pfnGetBaseMap)();
+  const AFX_EVENTSINKMAP_ENTRY* lpEntries;
+};
+// An event routed to a window as OnCmdMsg(control ID, CN_EVENT, AFX_EVENT*, nullptr).
+struct AFX_EVENT {
+  DISPID m_dispid;
+  DISPPARAMS* m_pDispParams;
+  EXCEPINFO* m_pExcepInfo;
+  UINT* m_puArgError;
+  BOOL m_bPropChanged;
+  HRESULT m_hResult;
+};
+#define CN_EVENT (-2)
+
+struct AFX_MODULE_STATE;
+
 class CCmdTarget : public CObject {
  public:
-  CCmdTarget() = default;
+  CCmdTarget();
   // Routes a command or notification through this object's map: nCode holds the
   // notification code in its low word and the message (0 for WM_COMMAND) in its high word;
   // pExtra is an AFX_NOTIFY for WM_NOTIFY. With pHandlerInfo it only says whether a
   // handler exists.
   virtual BOOL OnCmdMsg(UINT nID, int nCode, void* pExtra, AFX_CMDHANDLERINFO* pHandlerInfo);
 
+  // COM through the interface map. The count starts at 1; the last release calls
+  // OnFinalRelease, which deletes the object.
+  DWORD InternalQueryInterface(const void* iid, LPVOID* ppvObj);
+  DWORD InternalAddRef();
+  DWORD InternalRelease();
+  DWORD ExternalQueryInterface(const void* iid, LPVOID* ppvObj) { return InternalQueryInterface(iid, ppvObj); }
+  DWORD ExternalAddRef() { return InternalAddRef(); }
+  DWORD ExternalRelease() { return InternalRelease(); }
+  // The map's interface of that ID (IUnknown: the first one), not AddRef'd; null when none.
+  LPUNKNOWN GetInterface(const void* iid);
+  virtual void OnFinalRelease();
+
+  LONG m_dwRef = 1;
+  // The module state the object's interface methods switch to (METHOD_PROLOGUE_EX).
+  AFX_MODULE_STATE* m_pModuleState;
+
  protected:
   static const AFX_MSGMAP* PASCAL GetThisMessageMap();
   virtual const AFX_MSGMAP* GetMessageMap() const;
+  static const AFX_INTERFACEMAP* PASCAL GetThisInterfaceMap();
+  virtual const AFX_INTERFACEMAP* GetInterfaceMap() const;
+  static const AFX_EVENTSINKMAP* PASCAL GetThisEventSinkMap();
+  virtual const AFX_EVENTSINKMAP* GetEventSinkMap() const;
+  // Calls the event sink map's handler of the event; FALSE when there is none.
+  virtual BOOL OnEvent(UINT idCtrl, AFX_EVENT* pEvent, AFX_CMDHANDLERINFO* pHandlerInfo);
   friend class CWnd;
 };
 
+// Every message of an MFC window passes here; an MFC exception (CException*) its handlers let
+// out is caught, reported and deleted (AfxProcessWndProcException).
 LRESULT CALLBACK AfxWndProc(HWND hWnd, UINT nMsg, WPARAM wParam, LPARAM lParam);
+LRESULT AfxProcessWndProcException(CException* e, const MSG* pMsg);
 // The next window the thread creates is the object's (dialogs are made this way); unhooking
 // says whether it was.
 void AfxHookWindowCreate(CWnd* pWnd);
@@ -383,6 +452,22 @@ class CWnd : public CCmdTarget {
   BOOL LockWindowUpdate();
   void UnlockWindowUpdate();
   int MessageBox(LPCTSTR lpszText, LPCTSTR lpszCaption = nullptr, UINT nType = MB_OK);
+
+  // OLE controls (AfxEnableControlContainer first): the object becomes the control of class
+  // `clsid` inside pParentWnd. A windowed control's window becomes the object's window; a
+  // windowless one has no window and is drawn by its container.
+  virtual BOOL CreateControl(REFCLSID clsid, LPCTSTR lpszWindowName, DWORD dwStyle, const RECT& rect,
+                             CWnd* pParentWnd, UINT nID, CFile* pPersist = nullptr, BOOL bStorage = FALSE,
+                             BSTR bstrLicKey = nullptr);
+  // The control's IUnknown (not AddRef'd); null for a window that is no control.
+  LPUNKNOWN GetControlUnknown();
+  // Automation calls on the control, as COleDispatchDriver makes them (afxdisp.h).
+  void AFX_CDECL InvokeHelper(DISPID dwDispID, WORD wFlags, VARTYPE vtRet, void* pvRet, const char* pbParamInfo, ...);
+  void GetProperty(DISPID dwDispID, VARTYPE vtProp, void* pvProp) const;
+  void AFX_CDECL SetProperty(DISPID dwDispID, VARTYPE vtProp, ...);
+
+  COleControlSite* m_pCtrlSite = nullptr;       // the site when this object is a control
+  COleControlContainer* m_pCtrlCont = nullptr;  // the container of the controls inside this window
 
  protected:
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);

@@ -52,6 +52,7 @@ BSTR SysAllocString(const OLECHAR* psz);
 #define E_HANDLE ((HRESULT)0x80070006L)
 
 inline constexpr CLSID CLSID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
+inline constexpr IID IID_NULL = {0, 0, 0, {0, 0, 0, 0, 0, 0, 0, 0}};
 // The class of the static pictures OleCreateStaticFromData makes.
 inline constexpr CLSID CLSID_StaticDib = {0x00000316, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 

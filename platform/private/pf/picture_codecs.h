@@ -50,6 +50,21 @@ struct GifPicture {
 // Every frame; the caller deletes the bitmaps.
 bool decodeGif(const BYTE* data, size_t size, GifPicture& out, std::string* error);
 
+// A frame of an animation composed on the logical screen: a 32-bit top-down DIB section of
+// premultiplied BGRA for AlphaBlend, shown for `delayMs`.
+struct AnimationFrame {
+  HBITMAP bitmap = nullptr;
+  int delayMs = 0;
+};
+constexpr int kMinimumFrameDelayMs = 20;
+constexpr int kDefaultFrameDelayMs = 100;  // frames that give no delay (or 0)
+// The GIF's frames as a viewer shows them: each drawn over what the previous one's disposal
+// left, with its transparency; delays of 1/100 s in ms (0 gives the default, at least the
+// minimum). At most `maxFrames`; false (and no frames kept) when a bitmap cannot be made.
+bool composeGifFrames(const GifPicture& gif, std::vector<AnimationFrame>& frames, size_t maxFrames);
+// A premultiplied DIB section of straight BGRA pixels (top-down), or null.
+HBITMAP premultipliedBitmap(const std::vector<uint32_t>& pixels, int width, int height);
+
 // A whole file (a system path), bounded in size; false with the error set when it cannot be read.
 bool readWholeFile(const char* path, std::vector<BYTE>& out);
 
