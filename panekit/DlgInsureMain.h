@@ -6,6 +6,7 @@
 #include "DlgInsureSaveTake.h"
 #include "SkinButton.h"
 #include "SkinDialog.h"
+#include "SkinTabCtrl.h"
 
 #include <afxwin.h>
 
@@ -83,7 +84,7 @@ class CDlgInsureMain : public CSkinDialog, public IInsureCounterAction {
   bool m_bInitInfo;
   BYTE m_cbInsureMode;
   tagUserInsureInfo m_UserInsureInfo;
-  CTabCtrl m_TabControl;
+  CSkinTabCtrl m_TabControl;
   CSkinButton m_btQueryInfo;
   CDlgInsureSaveTake m_DlgInsureSaveTake;
 

@@ -8,7 +8,6 @@
 #include "PanekitModule.h"
 #include "Resource.h"
 #include "SkinDialog.h"
-#include "SkinHyperLink.h"
 #include "TQEncrypt.h"
 
 #include <algorithm>
@@ -155,7 +154,6 @@ HBRUSH CDlgInsureSaveTake::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
   if (nCtlColor != CTLCOLOR_STATIC && nCtlColor != CTLCOLOR_BTN && nCtlColor != CTLCOLOR_DLG)
     return CDialog::OnCtlColor(pDC, pWnd, nCtlColor);
   pDC->SetBkMode(TRANSPARENT);
-  pDC->SetTextColor(pWnd == &m_ForgetInsure ? CSkinHyperLink::m_SkinAttribute.m_crNormalText
-                                            : CSkinDialog::m_SkinAttribute.m_crControlText);
+  pDC->SetTextColor(CSkinDialog::m_SkinAttribute.m_crControlText);
   return static_cast<HBRUSH>(CSkinDialog::m_SkinAttribute.m_brBackGround.GetSafeHandle());
 }

@@ -5,6 +5,7 @@
 #include "PasswordControl.h"
 #include "SkinButton.h"
 #include "SkinEdit.h"
+#include "SkinHyperLink.h"
 
 #include <afxwin.h>
 
@@ -21,11 +22,11 @@ class CDlgInsureSaveTake : public CDialog {
   // The amount in the edit.
   __int64 GetUserControlScore() const;
 
-  CSkinEdit m_edScore;
+  CSkinEditEx m_edScore;
   CPasswordControl m_PasswordControl;
   CSkinButton m_btTakeScore;
   CSkinButton m_btSaveScore;
-  CStatic m_ForgetInsure;
+  CSkinHyperLink m_ForgetInsure;
 
  protected:
   void OnOK() override {}

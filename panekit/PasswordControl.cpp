@@ -12,7 +12,7 @@ namespace {
 constexpr char kStoredMask[] = "********";
 constexpr int kPasswordLength = 32;
 constexpr int kControlHeight = 24;
-constexpr COLORREF kEditText = RGB(0, 0, 0), kEditBack = RGB(255, 255, 255);
+constexpr COLORREF kEditText = RGB(0, 0, 0), kEditBack = RGB(255, 255, 255), kEditBorder = RGB(92, 100, 105);
 
 void CopyPassword(char szTarget[33], LPCTSTR pszSource) {
   std::strncpy(szTarget, pszSource ? pszSource : "", kPasswordLength);
@@ -25,7 +25,6 @@ BEGIN_MESSAGE_MAP(CPasswordControl, CWnd)
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()
   ON_WM_SETFOCUS()
-  ON_WM_CTLCOLOR()
 END_MESSAGE_MAP()
 
 CPasswordControl::CPasswordControl() : m_bModify(false), m_bFalsity(false), m_bDrawBorad(true), m_szPassword{} {}
@@ -43,6 +42,7 @@ void CPasswordControl::PreSubclassWindow() {
   const CRect rcEdit(4, 4, rcClient.Width() - 23, 16);
   m_edPassword.Create(WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_PASSWORD | ES_AUTOHSCROLL, rcEdit, this, IDC_PASSWORD_EDIT);
   m_edPassword.LimitText(kPasswordLength);
+  m_edPassword.SetEnableColor(kEditText, kEditBack, kEditBorder);
   if (CSkinResourceManager* pManager = CSkinResourceManager::GetInstance())
     m_edPassword.SetFont(&pManager->GetDefaultFont());
   SetWindowPos(nullptr, 0, 0, rcClient.Width(), kControlHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -110,14 +110,6 @@ void CPasswordControl::OnSetFocus(CWnd* pOldWnd) {
   if (!m_edPassword.GetSafeHwnd()) return;
   m_edPassword.SetFocus();
   m_edPassword.SetSel(0, -1);
-}
-
-HBRUSH CPasswordControl::OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor) {
-  if (pWnd != &m_edPassword) return CWnd::OnCtlColor(pDC, pWnd, nCtlColor);
-  if (!m_brEdit.GetSafeHandle()) m_brEdit.CreateSolidBrush(kEditBack);
-  pDC->SetTextColor(kEditText);
-  pDC->SetBkColor(kEditBack);
-  return static_cast<HBRUSH>(m_brEdit.GetSafeHandle());
 }
 
 BOOL CPasswordControl::OnEraseBkgnd(CDC*) { return TRUE; }

@@ -30,7 +30,6 @@ class CPasswordControl : public CWnd {
   afx_msg void OnPaint();
   afx_msg BOOL OnEraseBkgnd(CDC* pDC);
   afx_msg void OnSetFocus(CWnd* pOldWnd);
-  afx_msg HBRUSH OnCtlColor(CDC* pDC, CWnd* pWnd, UINT nCtlColor);
 
   DECLARE_MESSAGE_MAP()
 
@@ -38,12 +37,11 @@ class CPasswordControl : public CWnd {
   void OnEditChange();
   void OpenKeyboard();
 
-  CSkinEdit m_edPassword;
+  CSkinEditEx m_edPassword;
   CSkinButton m_btKeyboard;
   CPasswordKeyboard m_PasswordKeyboard;
   bool m_bModify;
   bool m_bFalsity;
   bool m_bDrawBorad;
   char m_szPassword[33];
-  CBrush m_brEdit;  // the edit's white background
 };

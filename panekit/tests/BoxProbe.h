@@ -99,19 +99,32 @@ class StepRunner {
   bool Done() const { return m_Steps.empty(); }
   size_t Left() const { return m_Steps.size(); }
 
+  // Inside a step, for a call that opens a box and waits in its loop: meanwhile the ticks run the
+  // steps after this one (which answer the box). Elsewhere a step that pumps runs no other step.
+  static void WhileStepsRun(const std::function<void()>& call) {
+    StepRunner* pRunner = s_pRunner;
+    const bool bRunning = pRunner && pRunner->m_bRunning;
+    if (pRunner) pRunner->m_bRunning = false;
+    call();
+    if (pRunner) pRunner->m_bRunning = bRunning;
+  }
+
  private:
-  // A step is taken off before it runs, so that while it waits inside a loop of its own (a box
-  // it opened) the ticks run the steps after it.
+  // A step is taken off before it runs, so that the steps after it can run while it waits.
   static void CALLBACK OnTick(HWND, UINT, UINT_PTR, DWORD) {
     StepRunner* pRunner = s_pRunner;
-    if (!pRunner || pRunner->m_Steps.empty()) return;
+    if (!pRunner || pRunner->m_bRunning || pRunner->m_Steps.empty()) return;
     Step step = pRunner->m_Steps.front();
     pRunner->m_Steps.pop_front();
-    if (!step()) pRunner->m_Steps.push_front(step);
+    pRunner->m_bRunning = true;
+    const bool bDone = step();
+    pRunner->m_bRunning = false;
+    if (!bDone) pRunner->m_Steps.push_front(step);
   }
 
   std::deque<Step> m_Steps;
   UINT_PTR m_uTimer = 0;
+  bool m_bRunning = false;
   static inline StepRunner* s_pRunner = nullptr;
 };
 

@@ -3,7 +3,9 @@
 #pragma once
 
 #include "BoxProbe.h"
+#include "ComponentHelper.h"
 #include "DlgInsureMain.h"
+#include "IClientUserItem.h"
 #include "Resource.h"
 
 #include <string>
@@ -51,5 +53,23 @@ inline StepRunner::Step WaitFor(std::function<bool()> ready) { return ready; }
 inline StepRunner::Step CloseDialog(CDlgInsureMain& dialog) {
   return OnDialog(dialog, [&dialog] { dialog.PostMessage(WM_CLOSE); });
 }
+
+// The room's own user, from the user item component as the rooms make it, with 700 carried and
+// 300 in the bank.
+class CRoomUser {
+ public:
+  IClientUserItem* Create() {
+    EXPECT_TRUE(m_Helper.CreateInstance()) << m_Helper.GetErrorDescribe();
+    IClientUserItem* pUser = m_Helper.GetInterface();
+    if (!pUser) return nullptr;
+    pUser->GetUserInfo()->lScore = 700;
+    pUser->GetUserInfo()->lInsure = 300;
+    return pUser;
+  }
+
+ private:
+  ComponentHelper<IClientUserItem> m_Helper{IID_IClientUserItem, VER_IClientUserItem, RANKLORE_MODULE_NAME,
+                                            CLIENT_USER_ITEM_CREATE_PROC};
+};
 
 }  // namespace panekit_test

@@ -249,19 +249,14 @@ TEST_F(InsureDialog, TheForgottenPasswordLinkOpensOnlyAWebAddress) {
                                               "HTTP://www.example.com/member/fpass.html"}));
 }
 
-// Users come from the user item component, as the rooms make them.
 class RoomInsure : public InsureDialog {
  protected:
   void SetUp() override {
     InsureDialog::SetUp();
-    m_UserHelper = std::make_unique<ComponentHelper<IClientUserItem>>(IID_IClientUserItem, VER_IClientUserItem,
-                                                                      RANKLORE_MODULE_NAME, CLIENT_USER_ITEM_CREATE_PROC);
-    ASSERT_TRUE(m_UserHelper->CreateInstance()) << m_UserHelper->GetErrorDescribe();
-    m_pUser = m_UserHelper->GetInterface();
-    m_pUser->GetUserInfo()->lScore = 700;
-    m_pUser->GetUserInfo()->lInsure = 300;
+    m_pUser = m_User.Create();
+    ASSERT_NE(m_pUser, nullptr);
   }
-  std::unique_ptr<ComponentHelper<IClientUserItem>> m_UserHelper;
+  CRoomUser m_User;
   IClientUserItem* m_pUser = nullptr;
   CRecordingSocket m_Socket;
 };
@@ -343,7 +338,7 @@ TEST_F(RoomInsure, TheRoomsRepliesUpdateTheFiguresAndShowTheServersTexts) {
                   std::memcpy(body.data(), lScores, sizeof(lScores));
                   body += "取出成功";
                   body += '\0';
-                  EXPECT_TRUE(feed(101, body.data(), body.size()));
+                  StepRunner::WhileStepsRun([&] { EXPECT_TRUE(feed(101, body.data(), body.size())); });
                   EXPECT_EQ(dialog.GetUserInsureInfo().lUserScore, 900);
                   EXPECT_EQ(ControlText(dialog.GetSaveTakePage().m_PasswordControl.GetPasswordEdit()), "");
                 }),
@@ -352,7 +347,7 @@ TEST_F(RoomInsure, TheRoomsRepliesUpdateTheFiguresAndShowTheServersTexts) {
                 [&] {
                   std::string failed(4, '\0');
                   failed += "密码错误";  // no NUL: the text ends with the packet
-                  EXPECT_TRUE(feed(102, failed.data(), failed.size()));
+                  StepRunner::WhileStepsRun([&] { EXPECT_TRUE(feed(102, failed.data(), failed.size())); });
                 }),
        AnswerBox(&failure, IDOK), CloseDialog(dialog)});
   EXPECT_FALSE(bShortInfo);

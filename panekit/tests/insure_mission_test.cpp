@@ -101,7 +101,7 @@ class InsureMission : public SkinnedTest {
 
 TEST_F(InsureMission, QuerySaveAndTakeShowTheirFiguresAndTellTheMainWindow) {
   IN_OWN_FOLDER();
-  StartSimulator();
+  ASSERT_NO_FATAL_FAILURE(StartSimulator());
   CDlgInsurePlaza dialog;
   SeenBox saved, taken, wrong;
   Run(dialog, {WaitFigures(dialog), ExpectFigures(dialog, 12000, 50000),
@@ -142,7 +142,7 @@ TEST_F(InsureMission, QuerySaveAndTakeShowTheirFiguresAndTellTheMainWindow) {
 
 TEST_F(InsureMission, TheServersRefusalAndATextWithoutItsNulAreShownAsTheyCame) {
   IN_OWN_FOLDER();
-  StartSimulator("on 4 400 refuse 今日存款已达上限\non 4 401 unterminated\n");
+  ASSERT_NO_FATAL_FAILURE(StartSimulator("on 4 400 refuse 今日存款已达上限\non 4 401 unterminated\n"));
   CDlgInsurePlaza dialog;
   SeenBox refused, unterminated;
   Run(dialog, {WaitFigures(dialog),
@@ -203,7 +203,7 @@ TEST_F(InsureMission, WhenNoServerCanBeReachedTheRequestsBoxSaysSo) {
 
 TEST_F(InsureMission, ASilentServerTimesOutToTheRequestsBox) {
   IN_OWN_FOLDER();
-  StartSimulator("on 4 400 silent\n");
+  ASSERT_NO_FATAL_FAILURE(StartSimulator("on 4 400 silent\n"));
   CDlgInsurePlaza dialog;
   SeenBox seen;
   Run(dialog, {WaitFigures(dialog),
@@ -222,7 +222,7 @@ TEST_F(InsureMission, ASilentServerTimesOutToTheRequestsBox) {
 
 TEST_F(InsureMission, AShortReplyIsRefusedAndChangesNothing) {
   IN_OWN_FOLDER();
-  StartSimulator("on 4 404 short\n");
+  ASSERT_NO_FATAL_FAILURE(StartSimulator("on 4 404 short\n"));
   CDlgInsurePlaza dialog;
   bool bValidAfterShortQuery = true;
   const DWORD dwStart = GetTickCount();
@@ -236,7 +236,7 @@ TEST_F(InsureMission, AShortReplyIsRefusedAndChangesNothing) {
 
 TEST_F(InsureMission, ABrokenConnectionTriesAgainAndThenSaysTheConnectionBroke) {
   IN_OWN_FOLDER();
-  StartSimulator("on 4 404 shut 3\n");
+  ASSERT_NO_FATAL_FAILURE(StartSimulator("on 4 404 shut 3\n"));
   CDlgInsurePlaza dialog;
   SeenBox seen;
   Run(dialog, {AnswerBox(&seen, IDOK), CloseDialog(dialog)});
