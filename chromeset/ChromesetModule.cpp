@@ -1,6 +1,7 @@
-// The library's start: it joins MFC's resource chain when it is loaded and leaves it when it is
-// unloaded.
+// The library's start: it joins MFC's resource chain and takes over the process's scroll-bar
+// functions for skinned windows when it is loaded, and undoes both when it is unloaded.
 #include "ChromesetModule.h"
+#include "SkinScrollBar.h"
 
 #include <afxwin.h>
 
@@ -24,8 +25,10 @@ extern "C" BOOL WINAPI DllMain(HINSTANCE hInstance, DWORD dwReason, LPVOID) {
   if (dwReason == DLL_PROCESS_ATTACH) {
     if (!AfxInitExtensionModule(ChromesetDLL, hInstance)) return FALSE;
     new CDynLinkLibrary(ChromesetDLL);
+    InstallScrollRedirection();
   } else if (dwReason == DLL_PROCESS_DETACH) {
     AfxTermExtensionModule(ChromesetDLL);
+    RemoveScrollRedirection();
   }
   return TRUE;
 }

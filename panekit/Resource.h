@@ -5,6 +5,7 @@
 #define IDD_PASSWORD_KEYBOARD 388
 #define IDD_INSURE_MAIN 424
 #define IDD_INFORMATION 2000
+#define IDD_EXPRESSION 3009
 #define IDD_INSURE_SAVE_TAKE 3010
 
 // Bitmaps.
@@ -15,9 +16,15 @@
 #define IDB_KEYBOARD_BACK 2012
 #define IDB_KEYBOARD_BACKGROUND 2013
 #define IDB_INSURE_REFRESH 2020
+#define IDB_TRUMPET 2022
+#define IDB_TYPHON 2023
+#define IDB_AFFICHE 3017
+#define IDB_PROMPT 3018
+#define IDB_SYSTEM 3019
 
-// Cursors.
-#define IDC_KEYBOARD_HAND 3010
+// Cursors: the hand over emoticons and over the soft keyboard's keys.
+#define IDC_EXPRESSION_HAND 3010
+#define IDC_KEYBOARD_HAND IDC_EXPRESSION_HAND
 
 // Controls of the bank dialogs.
 #define IDC_INSURE_TAB 2001

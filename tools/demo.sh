@@ -31,9 +31,10 @@ echo
 echo "== The skinned dialog"
 echo "The skinned controls dialog: frame, logo, outlined title, title buttons, a layered companion,"
 echo "a skinned button and framed panel, skinned edits, combo boxes, a hyperlink, a tab control and"
-echo "a splitter, a skin menu on the right button. Live with a display (drag, hover, maximise, close,"
-echo "drop, drag the splitter; S or the menu changes the skin colour), else screenshots at"
-echo "the default skin colour and at a green one."
+echo "a splitter, a player list with its skinned header and scroll bars (a column click sorts), a"
+echo "skin menu on the right button. Live with a display (drag, hover, maximise, close, drop, drag"
+echo "the splitter, scroll; S or the menu changes the skin colour), else screenshots at the default"
+echo "skin colour and at a green one."
 ./skindemo "$(pwd)"
 echo
 
@@ -52,6 +53,14 @@ echo "showing a page the demo serves on 127.0.0.1 (a style sheet, a picture, a t
 echo "cookies the program set, sent back by the browser, and a link to a second page). Live with"
 echo "a display (the movie loops, links are followed), else a PNG screenshot."
 ./viewsdemo "$(pwd)/views.png"
+echo
+
+echo "== The chat log and the emoticons"
+echo "Every kind of chat line (entering, leaving, chat to all and to one, emoticons, system, prompt"
+echo "and notice lines with their icons, loudspeakers, whispers) with animated emoticons, and the"
+echo "emoticon picker: live with a display (the button opens the picker, a pick is chatted, a click"
+echo "on a name prints it, the right button opens the menu), else screenshots of the log and picker."
+./chatlogdemo "$(pwd)"
 echo
 
 echo "== A request to the logon server"

@@ -7,6 +7,7 @@
 #include "SkinHyperLink.h"
 #include "SkinListCtrl.h"
 #include "SkinMenu.h"
+#include "SkinScrollBar.h"
 
 CSkinEditAttribute CSkinEdit::m_SkinAttribute;
 CSkinDialogAttribute CSkinDialog::m_SkinAttribute;
@@ -14,6 +15,7 @@ CSkinComboBoxAttribute CSkinComboBox::m_SkinAttribute;
 CSkinListCtrlAttribute CSkinListCtrl::m_SkinAttribute;
 CSkinHyperLinkAttribute CSkinHyperLink::m_SkinAttribute;
 CSkinMenuAttribute CSkinMenuKernel::m_SkinAttribute;
+CSkinScrollBarAttribute CSkinScrollBar::m_SkinAttribute;
 
 CTQArray<CSkinMenuImage*> CSkinMenu::m_MenuItemImage;
 CTQArray<CSkinMenuString*> CSkinMenu::m_MenuItemString;

@@ -2,16 +2,22 @@
 // each skinned control. Above, skinned edits (shared colours, own colours, disabled) and combo
 // boxes (a drop-down with an edit field and an owner-drawn drop list) beside a hyperlink; below,
 // a tab control and a pane to its right, divided by a splitter that resizes both when it is
-// dragged. Every control's place comes from ControlRect and PaneRects, so further controls
-// join the table and the panes.
+// dragged. The right pane holds a skinned edit with a skinned scroll bar above a report list
+// of players with its skinned header and scroll bars. Every control's place comes from
+// ControlRect, PaneRects and RightPaneRects, so further controls join the table and the panes.
 #pragma once
 
 #include "SkinComboBox.h"
 #include "SkinEdit.h"
 #include "SkinHyperLink.h"
+#include "SkinListCtrl.h"
+#include "SkinScrollBar.h"
 #include "SkinSplitter.h"
 #include "SkinTabCtrl.h"
 #include "SkinTestDialog.h"
+
+#include <string>
+#include <vector>
 
 inline constexpr UINT IDD_SKIN_CONTROLS = 103;
 inline constexpr UINT IDC_SKIN_EDIT = 200;
@@ -23,6 +29,20 @@ inline constexpr UINT IDC_SKIN_LINK = 205;
 inline constexpr UINT IDC_SKIN_TAB = 206;
 inline constexpr UINT IDC_SKIN_SPLITTER = 207;
 inline constexpr UINT IDC_SKIN_NOTES = 208;
+inline constexpr UINT IDC_SKIN_PLAYERS = 209;
+
+struct tagDemoPlayer {
+  std::string strName, strScore, strLevel, strNickName;
+};
+
+// The players' rows: name, score, level and nickname columns.
+class CPlayerListCtrl : public CSkinListCtrl {
+ public:
+  CSkinHeaderCtrl& HeaderCtrl() { return m_SkinHeaderCtrl; }
+
+ protected:
+  void ConstructString(void* pItemData, WORD wColumnIndex, LPSTR pszString, WORD wMaxCount) override;
+};
 
 class CSkinControlsDialog : public CSkinTestDialog, public ISplitterEvent {
  public:
@@ -42,6 +62,11 @@ class CSkinControlsDialog : public CSkinTestDialog, public ISplitterEvent {
 
   // The tab control left of the splitter and the pane right of it, for a splitter at this left.
   static void PaneRects(int nSplitterLeft, CRect& rcTab, CRect& rcRightPane);
+  // The notes edit above the player list within the right pane.
+  static void RightPaneRects(const CRect& rcRightPane, CRect& rcNotes, CRect& rcPlayers);
+  static constexpr int kNotesHeight = 72, kPaneGap = 8;
+  static constexpr int kPlayerCount = 40;
+  static constexpr int kColumnWidths[] = {90, 60, 60, 110};
 
   CSkinEdit m_edShared;
   CSkinEditEx m_edOwnColours;
@@ -52,6 +77,9 @@ class CSkinControlsDialog : public CSkinTestDialog, public ISplitterEvent {
   CSkinTabCtrl m_tbPages;
   CSkinSplitter m_spPanes;
   CSkinEdit m_edNotes;
+  CSkinScrollBar m_sbNotes;
+  CPlayerListCtrl m_lsPlayers;
+  std::vector<tagDemoPlayer> m_Players;
 
   int m_nLinkClicks = 0;
   int m_nPageChanges = 0;
@@ -65,5 +93,6 @@ class CSkinControlsDialog : public CSkinTestDialog, public ISplitterEvent {
 
  private:
   void FillControls();
+  void FillPlayers();
   void LayoutPanes(int nSplitterLeft);
 };

@@ -74,6 +74,26 @@ inline void mouse(UINT message, HWND hwnd, int x, int y, WPARAM keys = 0) {
   pf::pumpUntilIdle();
 }
 
+// Mouse input at a screen point, handled before the next is aimed (a press may capture the
+// mouse, and the moves and the release then go to the capturing window).
+inline void mouseAt(UINT message, POINT screen, WPARAM keys = 0) {
+  pf::injectMouse(message, screen, keys);
+  pf::pumpUntilIdle();
+}
+
+inline void clickAt(POINT screen) {
+  mouseAt(WM_MOUSEMOVE, screen);
+  mouseAt(WM_LBUTTONDOWN, screen, MK_LBUTTON);
+  mouseAt(WM_LBUTTONUP, screen);
+}
+
+inline void dragAt(POINT from, POINT to) {
+  mouseAt(WM_MOUSEMOVE, from);
+  mouseAt(WM_LBUTTONDOWN, from, MK_LBUTTON);
+  mouseAt(WM_MOUSEMOVE, to, MK_LBUTTON);
+  mouseAt(WM_LBUTTONUP, to);
+}
+
 inline void click(HWND hwnd, int x, int y) {
   mouse(WM_MOUSEMOVE, hwnd, x, y);
   mouse(WM_LBUTTONDOWN, hwnd, x, y, MK_LBUTTON);

@@ -1,10 +1,12 @@
 // The skinned controls dialog at two skin colours: what follows the skin hue (the recoloured
-// combo box's border and button, the splitter) and what keeps its fixed colours (edits, the
-// other combo box, the hyperlink, the tab control).
+// combo box's border and button, the splitter, the list's header pieces) and what keeps its
+// fixed colours (edits, the other combo box, the hyperlink, the tab control, the list's rows,
+// the scroll bars drawn from their strip); the skinned bars scroll the notes and the list.
 #include "ControlsFixture.h"
 
 #include "ChromesetModule.h"
 #include "Resource.h"
+#include "SkinScrollEngine.h"
 
 #include <functional>
 #include <string>
@@ -84,6 +86,57 @@ TEST_F(SkinControlsDialogTest, TheControlsShowTheirColoursAtTwoSkinColours) {
                              all[i].name == "splitter";
     EXPECT_EQ(atDefault[i] != atGreen[i], followsSkin);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A pixel of the scroll-bar strip's cell (column, row).
+COLORREF stripCell(int nColumn, int nRow, int x, int y) {
+  return CSkinScrollBar::m_SkinAttribute.m_SkinImage.GetPixel(nColumn * 16 + x, nRow * 16 + y);
+}
+
+TEST_F(SkinControlsDialogTest, TheListItsHeaderAndTheSkinnedBarsAtTwoSkinColours) {
+  CPlayerListCtrl& list = dialog.m_lsPlayers;
+  ASSERT_EQ(list.GetItemCount(), CSkinControlsDialog::kPlayerCount);
+  ASSERT_TRUE(SkinSB_IsValid(list.GetSafeHwnd()));
+  ASSERT_TRUE(SkinSB_IsValid(dialog.m_edNotes.GetSafeHwnd()));
+  CRect row1, row2, item1;
+  ASSERT_TRUE(list.GetItemRect(1, &row1, LVIR_BOUNDS));
+  ASSERT_TRUE(list.GetItemRect(2, &row2, LVIR_BOUNDS));
+  list.HeaderCtrl().GetItemRect(1, &item1);
+  const int pastText = CSkinControlsDialog::kColumnWidths[0] - 4;
+  const CSize listSize = placeOf(list).Size(), notesSize = placeOf(dialog.m_edNotes).Size();
+  for (WORD hue : {DEFAULT_SKIN_HUE, WORD{120}}) {
+    SCOPED_TRACE(hue);
+    skin(hue);
+    EXPECT_EQ(clientPixel(list, pastText, row1.CenterPoint().y), RGB(0xE5, 0xF9, 0xFF));
+    EXPECT_EQ(clientPixel(list, pastText, row2.CenterPoint().y), RGB(0xD4, 0xD0, 0xC8));  // selected
+    EXPECT_EQ(clientPixel(list.HeaderCtrl(), item1.left + 4, 0), bitmapPixel(IDB_HEADER_M, 3, 0, hue));
+    EXPECT_EQ(clientPixel(list.HeaderCtrl(), item1.left, 3), bitmapPixel(IDB_HEADER_L, 0, 3, hue));
+    // Both bars at the right edges: the up arrow, and a thumb at the top of the track.
+    for (CWnd* pControl : {static_cast<CWnd*>(&list), static_cast<CWnd*>(&dialog.m_edNotes)}) {
+      const int barX = (pControl == &list ? listSize.cx : notesSize.cx) - 16;
+      EXPECT_EQ(windowPixel(*pControl, barX + 3, 3), stripCell(0, 0, 3, 3));
+      EXPECT_EQ(windowPixel(*pControl, barX + 7, 16 + 3), stripCell(8, 0, 7, 3));
+    }
+  }
+  EXPECT_NE(bitmapPixel(IDB_HEADER_M, 3, 0, 120), bitmapPixel(IDB_HEADER_M, 3, 0));
+}
+
+TEST_F(SkinControlsDialogTest, TheSkinnedBarsScrollTheNotesAndTheList) {
+  CRect rcNotes, rcList;
+  dialog.m_edNotes.GetWindowRect(&rcNotes);
+  dialog.m_lsPlayers.GetWindowRect(&rcList);
+  clickAt(POINT{rcNotes.right - 8, rcNotes.bottom - 8});
+  EXPECT_EQ(dialog.m_edNotes.GetFirstVisibleLine(), 1);
+  const tagSkinSBLayout layout = skinsb::LayoutOf(*skinsb::StateOf(dialog.m_lsPlayers.GetSafeHwnd()), SB_VERT);
+  const POINT thumb{rcList.right - 8, layout.nThumbStart + 2};
+  dragAt(thumb, POINT{thumb.x, rcList.bottom + 40});
+  const int last = CSkinControlsDialog::kPlayerCount - dialog.m_lsPlayers.GetCountPerPage();
+  EXPECT_EQ(dialog.m_lsPlayers.GetTopIndex(), last);
+  EXPECT_EQ(GetScrollPos(dialog.m_lsPlayers.GetSafeHwnd(), SB_VERT), last);
 }
 
 }  // namespace

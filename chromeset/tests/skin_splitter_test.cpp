@@ -99,7 +99,10 @@ TEST_F(SkinSplitterTest, TheDialogLaysOutItsPanesAroundTheMovedBar) {
   CRect rcTab, rcPane;
   CSkinControlsDialog::PaneRects(left, rcTab, rcPane);
   EXPECT_EQ(placeOf(dialog.m_tbPages), rcTab);
-  EXPECT_EQ(placeOf(dialog.m_edNotes), rcPane);
+  CRect rcNotes, rcPlayers;
+  CSkinControlsDialog::RightPaneRects(rcPane, rcNotes, rcPlayers);
+  EXPECT_EQ(placeOf(dialog.m_edNotes), rcNotes);
+  EXPECT_EQ(placeOf(dialog.m_lsPlayers), rcPlayers);
 }
 
 TEST_F(SkinSplitterTest, ReleasingWhereItStartedOrLosingTheFocusReportsNothing) {

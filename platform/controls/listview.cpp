@@ -371,8 +371,11 @@ void paintRow(HWND hwnd, HDC hdc, const ListView& lv, int index) {
 void paint(HWND hwnd, ListView& lv) {
   PaintDC dc(hwnd, lv.font);
   HDC hdc = dc.get();
+  // The rows' area only: the header draws itself above it.
+  RECT area = dc.client();
+  area.top = headerHeight(hwnd);
   HBRUSH background = CreateSolidBrush(lv.background);
-  FillRect(hdc, &dc.client(), background);
+  FillRect(hdc, &area, background);
   DeleteObject(background);
   SetBkMode(hdc, TRANSPARENT);
   RECT clip{};
@@ -599,8 +602,11 @@ LRESULT itemMessage(HWND hwnd, ListView& lv, UINT message, WPARAM wParam, LPARAM
     case LVM_SORTITEMS: {
       auto compare = reinterpret_cast<PFNLVCOMPARE>(lParam);
       if (!compare) return FALSE;
-      std::stable_sort(lv.rows.begin(), lv.rows.end(),
+      // Sorted aside: the comparison may read the list (find a row, read its text) meanwhile.
+      std::vector<Row> sorted(lv.rows);
+      std::stable_sort(sorted.begin(), sorted.end(),
                        [&](const Row& a, const Row& b) { return compare(a.lParam, b.lParam, static_cast<LPARAM>(wParam)) < 0; });
+      lv.rows = std::move(sorted);
       InvalidateRect(hwnd, nullptr, TRUE);
       return TRUE;
     }

@@ -94,20 +94,21 @@ void trackButtons(UINT msg) {
 
 // Ends the tracking of windows the mouse is no longer over.
 void endTracking(HWND target, bool client) {
-  std::vector<HWND> left;
+  std::vector<std::pair<HWND, UINT>> left;  // window, leave message
   {
     std::lock_guard<std::mutex> lock(g_mutex);
     for (auto it = g_tracking.begin(); it != g_tracking.end();) {
-      bool still = it->hwndTrack == target && (client != ((it->dwFlags & TME_NONCLIENT) != 0));
+      const bool nonClient = (it->dwFlags & TME_NONCLIENT) != 0;
+      bool still = it->hwndTrack == target && (client != nonClient);
       if (!still && (it->dwFlags & TME_LEAVE)) {
-        left.push_back(it->hwndTrack);
+        left.emplace_back(it->hwndTrack, nonClient ? WM_NCMOUSELEAVE : WM_MOUSELEAVE);
         it = g_tracking.erase(it);
       } else {
         ++it;
       }
     }
   }
-  for (HWND h : left) PostMessage(h, WM_MOUSELEAVE, 0, 0);
+  for (auto [h, message] : left) PostMessage(h, message, 0, 0);
 }
 
 bool postInput(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -216,6 +216,57 @@ def combo_button(x, y):
     return hsv(203, s, v * (1.0 - 0.2 * y / 15.0))
 
 
+# The scroll-bar strip: 16 x 16 cells, row 0 the vertical bar, row 1 the horizontal bar, row 2
+# the size box. Columns 0-3 first arrow and 4-7 second arrow (normal, hover, pressed, disabled),
+# 8-10 thumb and 11-13 thumb gripper (normal, hover, pressed), 14 track, 15 unused.
+SB_ARROW = [hsv(203, 0.25, 0.96), hsv(203, 0.40, 1.0), hsv(203, 0.70, 0.78), hsv(203, 0.0, 0.88)]
+SB_THUMB = [hsv(203, 0.45, 0.90), hsv(203, 0.55, 0.98), hsv(203, 0.75, 0.72)]
+SB_TRACK = hsv(203, 0.06, 0.97)
+SB_GLYPH = hsv(203, 0.9, 0.40)
+
+
+def sb_arrow(along, across, state, second):
+    """An arrow cell; `along` runs from the bar's start to its end, `across` over its width."""
+    if along in (0, 15) or across in (0, 15):
+        return hsv(203, 0.0 if state == 3 else 0.5, 0.70)
+    tip = 11 - along if second else along - 4  # distance from the tip towards the base
+    if 0 <= tip <= 5 and abs(across - 7.5) <= tip + 0.5:
+        return hsv(203, 0.0, 0.60) if state == 3 else SB_GLYPH
+    return SB_ARROW[state]
+
+
+def sb_thumb(along, across, state, gripper):
+    """A thumb cell: 2-pixel track margins across it, rounded ends along it."""
+    if across < 2 or across > 13:
+        return SB_TRACK
+    end = min(along, 15 - along)
+    if end < 2 and min(across - 2, 13 - across) < 2 - end:
+        return SB_TRACK
+    if end == 0 or across in (2, 13):
+        return mix(SB_THUMB[state], (20, 40, 60), 0.45)
+    if gripper and along in (5, 8, 11) and 5 <= across <= 10:
+        return mix(SB_THUMB[state], (20, 40, 60), 0.55)
+    return SB_THUMB[state]
+
+
+def scroll_strip(x, y):
+    column, fx = divmod(x, 16)
+    row, fy = divmod(y, 16)
+    if row == 2:
+        if column > 1:
+            return KEY
+        grip = (fx + fy) in (20, 24, 28) if column == 0 else ((15 - fx) + fy) in (20, 24, 28)
+        return SB_GLYPH if grip else SB_TRACK
+    along, across = (fy, fx) if row == 0 else (fx, fy)
+    if column < 8:
+        return sb_arrow(along, across, column % 4, column >= 4)
+    if column < 14:
+        return sb_thumb(along, across, (column - 8) % 3, column >= 11)
+    if column == 14:
+        return SB_TRACK
+    return KEY
+
+
 def hand_cursor(x, y):
     """A pointing hand, 32×32, the fingertip at (9, 1)."""
     finger = 7 <= x <= 11 and 1 <= y <= 14
@@ -250,6 +301,7 @@ def main():
     bmp("header_m.bmp", 29, 20, header_middle)
     bmp("header_r.bmp", 1, 20, header_edge)
     png("hand.png", 32, 32, hand_cursor)
+    bmp("scroll_strip.bmp", 256, 48, scroll_strip)
 
 
 if __name__ == "__main__":

@@ -9,7 +9,7 @@ from pathlib import Path
 
 sys.dont_write_bytecode = True  # nothing written beside the other folder's script
 sys.path.insert(0, str(Path(__file__).resolve().parent.parent / "chromeset"))
-from make_images import KEY, bmp, hand_cursor, hsv, mix, png  # noqa: E402
+from make_images import KEY, bmp, hsv, mix, png  # noqa: E402
 
 # 5x7 marks of the digit strip and the keyboard's button, one string a row.
 GLYPHS = {
@@ -140,7 +140,6 @@ def main():
     bmp("keyboard_function.bmp", 117, 24, state_key(39, 24))
     bmp("keyboard_back.bmp", 159, 24, state_key(53, 24))
     bmp("keyboard_background.bmp", 390, 121, keyboard_background)
-    png("keyboard_hand.png", 32, 32, hand_cursor)
     bmp("insure_refresh.bmp", 240, 48, push_strip(48, 48, refresh_mark))
     bmp("bt_take_score.bmp", 400, 28, push_strip(80, 28))
     bmp("bt_save_score.bmp", 400, 28, push_strip(80, 28))

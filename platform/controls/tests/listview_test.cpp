@@ -98,6 +98,26 @@ TEST_F(ListViewTest, InsertsFindsAndSortsByData) {
   EXPECT_EQ(text(2, 0), "a");
   ASSERT_TRUE(SendMessage(list_, LVM_SORTITEMS, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(+descending)));
   EXPECT_EQ(find(10), 0);
+  // The comparison may read the list: each row found by its data keeps its text meanwhile.
+  static HWND s_list;
+  s_list = list_;
+  auto byFoundText = [](LPARAM a, LPARAM b, LPARAM) -> int {
+    auto textOf = [](LPARAM data) {
+      LVFINDINFO find{LVFI_PARAM, nullptr, data, {}, 0};
+      const auto row = SendMessage(s_list, LVM_FINDITEM, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find));
+      char buffer[16] = {};
+      LVITEM item{};
+      item.pszText = buffer;
+      item.cchTextMax = sizeof(buffer);
+      SendMessage(s_list, LVM_GETITEMTEXT, static_cast<WPARAM>(row), reinterpret_cast<LPARAM>(&item));
+      return std::string(buffer);
+    };
+    return textOf(b).compare(textOf(a));
+  };
+  ASSERT_TRUE(SendMessage(list_, LVM_SORTITEMS, 0, reinterpret_cast<LPARAM>(+byFoundText)));
+  EXPECT_EQ(text(0, 0), "c");
+  EXPECT_EQ(text(1, 0), "b");
+  EXPECT_EQ(text(2, 0), "a");
 
   EXPECT_TRUE(SendMessage(list_, LVM_DELETEITEM, 0, 0));
   EXPECT_EQ(SendMessage(list_, LVM_GETITEMCOUNT, 0, 0), 2);

@@ -30,6 +30,7 @@ LRESULT CALLBACK InputProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
     case WM_NCLBUTTONDOWN:
     case WM_MOUSELEAVE:
+    case WM_NCMOUSELEAVE:
     case WM_MOUSEHOVER:
     case WM_MOUSEWHEEL:
     case WM_KEYDOWN:
@@ -118,6 +119,22 @@ TEST_F(Input, NonClientHitsCaptureAndTheEndOfTracking) {
   EXPECT_EQ(g_seen.back().lParam, MAKELPARAM(420 - 110, 120 - 110));
   ReleaseCapture();
   EXPECT_EQ(pf::injectMouse(WM_MOUSEMOVE, {1000, 900}), nullptr);  // over no window
+}
+
+TEST_F(Input, NonClientTrackingEndsWithTheNonClientLeave) {
+  SetWindowLongPtr(top_, GWLP_USERDATA, HTCAPTION);
+  pf::injectMouse(WM_MOUSEMOVE, {250, 250});
+  TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE | TME_NONCLIENT, top_, 0};
+  ASSERT_TRUE(TrackMouseEvent(&track));
+  pf::injectMouse(WM_MOUSEMOVE, {251, 250});  // still over the frame
+  pf::pumpUntilIdle();
+  g_seen.clear();
+  pf::injectMouse(WM_MOUSEMOVE, {420, 120});
+  pf::pumpUntilIdle();
+  std::vector<UINT> leaves;
+  for (const auto& s : g_seen)
+    if (s.hwnd == top_ && (s.msg == WM_NCMOUSELEAVE || s.msg == WM_MOUSELEAVE)) leaves.push_back(s.msg);
+  EXPECT_EQ(leaves, std::vector<UINT>{WM_NCMOUSELEAVE});
 }
 
 TEST_F(Input, HoverIsReportedOnceTheMouseRestedForTheHoverTime) {
