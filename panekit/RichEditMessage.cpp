@@ -47,6 +47,7 @@ void* CRichEditMessage::QueryInterface(const GUID& Guid, DWORD dwQueryVer) {
 
 void CRichEditMessage::PreSubclassWindow() {
   CSkinRichEdit::PreSubclassWindow();
+  m_SkinScrollBar.InitScroolBar(this);
   SetBackgroundColor(FALSE, kWhite);
   SetEventMask(ENM_LINK);
   SetAutoURLDetect(FALSE);

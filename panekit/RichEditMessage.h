@@ -5,6 +5,7 @@
 
 #include "ExpressionManager.h"
 #include "SkinRichEdit.h"
+#include "SkinScrollBar.h"
 #include "UnknownEx.h"
 
 #include <afxwin.h>
@@ -95,6 +96,7 @@ class CRichEditMessage : public CSkinRichEdit, public IStringMessage {
   DECLARE_MESSAGE_MAP()
 
  protected:
+  CSkinScrollBar m_SkinScrollBar;
   CDataObject m_ImageDataSystem;
   CDataObject m_ImageDataPrompt;
   CDataObject m_ImageDataAffiche;

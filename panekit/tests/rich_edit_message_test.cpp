@@ -4,6 +4,7 @@
 #include "ChatWindows.h"
 #include "ExpressionManager.h"
 #include "RichEditMessage.h"
+#include "SkinScrollBar.h"
 
 #include <afxwin.h>
 
@@ -280,6 +281,23 @@ TEST_F(ChatLogTest, LinesWrittenWhileTheUserSelectsKeepTheSelectionAndTheView) {
   log.InsertWhisperChat("小红", "再来", kBlack, false, at);
   pf::pumpUntilIdle();
   EXPECT_GT(log.GetFirstVisibleLine(), 0);
+}
+
+TEST_F(ChatLogTest, TheLogScrollsOnItsSkinnedBar) {
+  const HWND hwnd = log.GetSafeHwnd();
+  EXPECT_TRUE(SkinSB_IsValid(hwnd));
+  for (int i = 0; i < 40; ++i) log.InsertUserChat("小明", "一行又一行", kBlack);
+  pf::pumpUntilIdle();
+  SCROLLINFO info{sizeof(info), SIF_ALL};
+  ASSERT_TRUE(::GetScrollInfo(hwnd, SB_VERT, &info));
+  EXPECT_GT(info.nMax - info.nMin + 1, static_cast<int>(info.nPage));
+  EXPECT_GT(info.nPos, 0);
+
+  log.SendMessage(WM_VSCROLL, SB_TOP, 0);
+  pf::pumpUntilIdle();
+  ASSERT_TRUE(::GetScrollInfo(hwnd, SB_VERT, &info));
+  EXPECT_EQ(info.nPos, 0);
+  EXPECT_EQ(log.GetFirstVisibleLine(), 0);
 }
 
 TEST_F(ChatLogTest, InterfacesAndNameClicks) {
