@@ -30,6 +30,7 @@ CFaceItemSelectWnd::~CFaceItemSelectWnd() = default;
 
 int CFaceItemSelectWnd::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CWnd::OnCreate(lpCreateStruct) == -1) return -1;
+  m_SkinScrollBar.InitScroolBar(this);
   CRect rcClient;
   GetClientRect(&rcClient);
   RectifyControl(rcClient.Width(), rcClient.Height());

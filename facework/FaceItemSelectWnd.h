@@ -2,6 +2,8 @@
 // under the mouse framed as hovered, and the face clicked reported to the event sink.
 #pragma once
 
+#include "SkinScrollBar.h"
+
 #include <afxwin.h>
 
 #define INVALID_FACE_ITEM 0xFFFF
@@ -56,6 +58,7 @@ class CFaceItemSelectWnd : public CWnd {
   DECLARE_MESSAGE_MAP()
 
  protected:
+  CSkinScrollBar m_SkinScrollBar;
   IFaceItemSelectEvent* m_pIFaceItemSelectEvent;
   WORD m_wFaceCount;
   int m_nColumnCount;
