@@ -41,6 +41,14 @@ echo "skin colour and at a green one."
 ./skindemo "$(pwd)"
 echo
 
+echo "== Faces"
+echo "The custom face page with a picture in its crop editor beside views of a system face and of"
+echo "the crop at 50 x 50, the face picker and the camera dialog. Live with a display (drag the"
+echo "crop frame, turn the picture, load a picture or take a snapshot, click the system face to"
+echo "pick another), else screenshots of the three windows."
+./facedemo "$(pwd)"
+echo
+
 echo "== The views over outside controls"
 echo "One window, two views: a gift prop's movie played by the movie control, windowless and"
 echo "transparent over the window's chequered background, and the web control in an HTML view"

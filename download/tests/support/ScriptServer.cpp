@@ -51,6 +51,11 @@ std::string Connection::ReadBytes(size_t n) {
   return bytes;
 }
 
+void Connection::ResetOnClose() {
+  linger abort{1, 0};
+  ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &abort, sizeof(abort));
+}
+
 void Connection::Send(const std::string& bytes) {
   size_t sent = 0;
   while (sent < bytes.size()) {

@@ -45,6 +45,8 @@ class Connection {
   void Send(const std::string& bytes);
   // Whether the peer closed the connection (reads the end of the stream).
   bool PeerClosed();
+  // The connection ends with a reset instead of a close once the script returns.
+  void ResetOnClose();
 
  private:
   int m_fd;
