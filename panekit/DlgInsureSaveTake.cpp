@@ -9,6 +9,7 @@
 #include "Resource.h"
 #include "SkinDialog.h"
 #include "TQEncrypt.h"
+#include "WebAddress.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,10 +19,6 @@ namespace {
 constexpr int kScoreLength = 16;
 constexpr UINT kRefusalElapse = 30;
 constexpr char kForgetPage[] = "%s/member/fpass.html";
-
-bool IsWebAddress(const char* pszLink) {
-  return _strnicmp(pszLink, "http://", 7) == 0 || _strnicmp(pszLink, "https://", 8) == 0;
-}
 
 }  // namespace
 
