@@ -41,6 +41,9 @@ echo "== The views over outside controls"
 echo "A gift prop's movie played by the movie control, windowless and transparent over the"
 echo "window's chequered background: live with a display (it loops), else a PNG screenshot."
 ./viewsdemo "$(pwd)/views.png"
+echo "Panekit's Flash view: a borderless layered popup playing the prop's movie once over a window"
+echo "(live it plays again after each finish), else a PNG screenshot."
+./paneviewsdemo "$(pwd)/paneviews.png"
 echo
 
 echo "== A request to the logon server"
