@@ -38,8 +38,11 @@ echo "the default skin colour and at a green one."
 echo
 
 echo "== The views over outside controls"
-echo "A gift prop's movie played by the movie control, windowless and transparent over the"
-echo "window's chequered background: live with a display (it loops), else a PNG screenshot."
+echo "One window, two views: a gift prop's movie played by the movie control, windowless and"
+echo "transparent over the window's chequered background, and the web control in an HTML view"
+echo "showing a page the demo serves on 127.0.0.1 (a style sheet, a picture, a table, the session"
+echo "cookies the program set, sent back by the browser, and a link to a second page). Live with"
+echo "a display (the movie loops, links are followed), else a PNG screenshot."
 ./viewsdemo "$(pwd)/views.png"
 echo "Panekit's Flash view: a borderless layered popup playing the prop's movie once over a window"
 echo "(live it plays again after each finish), else a PNG screenshot."

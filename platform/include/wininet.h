@@ -1,4 +1,5 @@
-// WinINet's URL functions: cracking a URL into its parts and canonicalising it.
+// WinINet's URL functions (cracking a URL into its parts and canonicalising it) and the
+// process's cookie jar.
 #pragma once
 
 #include "windows.h"
@@ -70,13 +71,25 @@ typedef URL_COMPONENTS* LPURL_COMPONENTS;
 
 #define ERROR_INTERNET_INVALID_URL 12005L
 #define ERROR_INTERNET_UNRECOGNIZED_SCHEME 12006L
+#define ERROR_INTERNET_INVALID_OPERATION 12016L
 
 extern "C" {
 BOOL WINAPI InternetCrackUrlA(LPCSTR lpszUrl, DWORD dwUrlLength, DWORD dwFlags, LPURL_COMPONENTS lpUrlComponents);
 // lpdwBufferLength: the buffer's size in; the result's length out, or the size needed (with
 // its terminator) when the buffer is too small.
 BOOL WINAPI InternetCanonicalizeUrlA(LPCSTR lpszUrl, LPSTR lpszBuffer, LPDWORD lpdwBufferLength, DWORD dwFlags);
+
+// Cookies of http and https URLs, kept in memory for the process's life. The data is
+// "value; attributes" for a named cookie or "name=value; attributes" without a name, with the
+// attributes of a server's Set-Cookie header (domain, path, secure, expires, max-age); an
+// expiry in the past deletes the cookie. A cookie is at most 4096 bytes.
+BOOL WINAPI InternetSetCookieA(LPCSTR lpszUrl, LPCSTR lpszCookieName, LPCSTR lpszCookieData);
+// "name=value; name=value" of the cookies sent to the URL (only the named one when a name is
+// given); *lpdwSize as InternetCanonicalizeUrl's length. ERROR_NO_MORE_ITEMS when there is none.
+BOOL WINAPI InternetGetCookieA(LPCSTR lpszUrl, LPCSTR lpszCookieName, LPSTR lpszCookieData, LPDWORD lpdwSize);
 }
 
 #define InternetCanonicalizeUrl InternetCanonicalizeUrlA
 #define InternetCrackUrl InternetCrackUrlA
+#define InternetSetCookie InternetSetCookieA
+#define InternetGetCookie InternetGetCookieA

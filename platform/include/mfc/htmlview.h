@@ -7,10 +7,12 @@
 #include "mfc/olecontainer.h"
 #include "mfc/collections.h"
 
+// The control's class (CLSID_WebBrowser) and its events' DISPIDs.
+#include "exdisp.h"
+#include "exdispid.h"
+
 #define AFX_IDW_PANE_FIRST 0xE900
 
-// The web browser control's class.
-inline constexpr CLSID CLSID_WebBrowser = {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x6B, 0x00, 0xC0, 0x4F, 0xD7, 0x05, 0xA2}};
 
 // The standard DISPIDs of the web browser's members and events the view uses.
 #define DISPID_HTML_GOBACK 100
@@ -23,11 +25,6 @@ inline constexpr CLSID CLSID_WebBrowser = {0x8856F961, 0x340A, 0x11D0, {0xA9, 0x
 #define DISPID_HTML_LOCATIONURL 211
 #define DISPID_HTML_BUSY 212
 #define DISPID_HTML_SILENT 551
-#define DISPID_BEFORENAVIGATE2 250
-#define DISPID_NAVIGATECOMPLETE2 252
-#define DISPID_DOCUMENTCOMPLETE 259
-#define DISPID_WINDOWCLOSING 263
-#define DISPID_NAVIGATEERROR 271
 
 class CHtmlView : public CWnd {
  public:

@@ -1,0 +1,11 @@
+// Dispatch IDs of the web control's events (DWebBrowserEvents2) that containers sink.
+#pragma once
+
+#define DISPID_STATUSTEXTCHANGE 102
+#define DISPID_TITLECHANGE 113
+#define DISPID_BEFORENAVIGATE2 250
+#define DISPID_NEWWINDOW2 251
+#define DISPID_NAVIGATECOMPLETE2 252
+#define DISPID_DOCUMENTCOMPLETE 259
+#define DISPID_WINDOWCLOSING 263
+#define DISPID_NAVIGATEERROR 271
