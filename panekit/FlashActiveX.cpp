@@ -4,7 +4,7 @@
 #include "LoggerImpl.h"
 #include "ShockwaveFlash.h"
 #include "TQService.h"
-#include "WebAddress.h"
+#include "HttpAddress.h"
 
 #include <afxdisp.h>
 
@@ -42,7 +42,7 @@ void OfferMovieInstall() {
   s_bInstallOffered = true;
   if (ShowInformationEx(kInstallTitle, kInstallText, MB_OKCANCEL, kInstallElapse) != IDOK) return;
   const CString strPage = DownloadPage();
-  if (!IsWebAddress(strPage)) {
+  if (!IsHttpAddress(strPage)) {
     if (LoggerImpl* pLogger = LoggerImpl::GetInstancePtr())
       pLogger->Log(LOG_LEVEL_WARNING, "flash: the download page is not an http or https address; it is not opened");
     return;

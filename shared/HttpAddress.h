@@ -5,6 +5,6 @@
 
 #include <cstring>
 
-inline bool IsWebAddress(const char* pszAddress) {
+inline bool IsHttpAddress(const char* pszAddress) {
   return pszAddress && (_strnicmp(pszAddress, "http://", 7) == 0 || _strnicmp(pszAddress, "https://", 8) == 0);
 }
