@@ -65,7 +65,8 @@ class FlashView : public ::testing::Test {
     WNDCLASSA WndClass{};
     WndClass.lpfnWndProc = DefWindowProcA;
     WndClass.hInstance = GetModuleHandle(nullptr);
-    WndClass.hbrBackground = CreateSolidBrush(kBackground);
+    static const HBRUSH s_hBackground = CreateSolidBrush(kBackground);  // the class's, for the process
+    WndClass.hbrBackground = s_hBackground;
     WndClass.lpszClassName = "FlashViewBackground";
     RegisterClassA(&WndClass);
     m_hBackground = CreateWindowA("FlashViewBackground", "", WS_POPUP | WS_VISIBLE, 100, 100, 200, 200, nullptr,
