@@ -28,6 +28,10 @@ constexpr COLORREF kBackground = RGB(0, 0, 200);
 constexpr int kPropSide = 96;  // the gift movies' stage
 constexpr int kPropFrames = 12;
 constexpr int kPropFrameMs = 80;
+// The written movies' frames last 5 s, far longer than a step takes in real time (the layer's
+// clock also flows with it), so each step of the tests below reaches exactly the next frame.
+constexpr int kLongFrame = 500;  // hundredths
+constexpr int kLongFrameMs = kLongFrame * 10;
 
 class CFinishRecorder : public IFlashControlSink {
  public:
@@ -163,17 +167,17 @@ TEST_F(FlashView, ShowsTheMoviesColoursAndSeeThroughParts) {
   constexpr int kSide = 40;  // the 8-pixel movie stretched five times
   CFlashControl Flash;
   CreateView(Flash, kSide);
-  ASSERT_TRUE(Flash.LoadMovieFile(tq::writeMovie("half.swf", 4, 8, 5, HalfFrame).c_str()));
+  ASSERT_TRUE(Flash.LoadMovieFile(tq::writeMovie("half.swf", 4, 8, kLongFrame, HalfFrame).c_str()));
   Flash.PlayMovie();
-  pf::advanceClockAndPump(50);  // frame 1: green on the left
+  pf::advanceClockAndPump(kLongFrameMs);  // frame 1: green on the left
   const HWND hView = Flash.GetSafeHwnd();
   EXPECT_EQ(ShownAt(hView, 2, 20), RGB(0, 255, 0));
   EXPECT_EQ(ShownAt(hView, 17, 2), RGB(0, 255, 0));
   EXPECT_EQ(ShownAt(hView, 22, 20), kBackground);
   EXPECT_EQ(ShownAt(hView, 38, 38), kBackground);
-  pf::advanceClockAndPump(50);  // frame 2: blue
+  pf::advanceClockAndPump(kLongFrameMs);  // frame 2: blue
   EXPECT_EQ(ShownAt(hView, 2, 20), RGB(0, 0, 255));
-  pf::advanceClockAndPump(50);  // frame 3, the last: finished, nothing shown
+  pf::advanceClockAndPump(kLongFrameMs);  // frame 3, the last: finished, nothing shown
   EXPECT_EQ(m_Sink.m_nFinished, 1);
   EXPECT_EQ(ShownAt(hView, 2, 20), kBackground);
 
@@ -196,9 +200,9 @@ TEST_F(FlashView, AStalledMovieFinishesAfterTwentyDrawsWithoutProgress) {
   EXPECT_EQ(m_Sink.m_nFinished, 0);
   EXPECT_FALSE(pf::layeredAttributes(hView)->set) << "nothing was drawn into the view";
 
-  ASSERT_TRUE(Flash.LoadMovieFile(tq::writeMovie("stall.swf", 4, 8, 5, HalfFrame).c_str()));
+  ASSERT_TRUE(Flash.LoadMovieFile(tq::writeMovie("stall.swf", 4, 8, kLongFrame, HalfFrame).c_str()));
   Flash.PlayMovie();
-  pf::advanceClockAndPump(50);  // frame 1
+  pf::advanceClockAndPump(kLongFrameMs);  // frame 1
   Flash.StopMovie();            // the movie hangs on frame 1 while the control keeps repainting
   for (int nDraw = 1; nDraw < CFlashActiveX::kStallDraws; ++nDraw) Flash.Site().InvalidateRect(nullptr, FALSE);
   EXPECT_EQ(m_Sink.m_nFinished, 0);
@@ -218,7 +222,7 @@ TEST_F(FlashView, AStalledMovieFinishesAfterTwentyDrawsWithoutProgress) {
 TEST_F(FlashView, AOneFrameMovieFinishesAtItsFirstDraw) {
   CProbedFlashControl Flash;
   CreateView(Flash, 40);
-  ASSERT_TRUE(Flash.LoadMovieFile(tq::writeMovie("one.swf", 1, 8, 5, HalfFrame).c_str()));
+  ASSERT_TRUE(Flash.LoadMovieFile(tq::writeMovie("one.swf", 1, 8, kLongFrame, HalfFrame).c_str()));
   Flash.PlayMovie();
   Flash.Site().InvalidateRect(nullptr, FALSE);
   EXPECT_EQ(m_Sink.m_nFinished, 1);
