@@ -9,6 +9,7 @@
 #include "Resource.h"
 #include "SkinDialog.h"
 #include "TQEncrypt.h"
+#include "HttpAddress.h"
 
 #include <algorithm>
 #include <cstring>
@@ -18,10 +19,6 @@ namespace {
 constexpr int kScoreLength = 16;
 constexpr UINT kRefusalElapse = 30;
 constexpr char kForgetPage[] = "%s/member/fpass.html";
-
-bool IsWebAddress(const char* pszLink) {
-  return _strnicmp(pszLink, "http://", 7) == 0 || _strnicmp(pszLink, "https://", 8) == 0;
-}
 
 }  // namespace
 
@@ -125,7 +122,7 @@ void CDlgInsureSaveTake::OnBnClickedTakeScore() {
 // The page opens only a web address: a link base of another kind is refused and said.
 void CDlgInsureSaveTake::OnStnClickedForgetInsure() {
   const char* pszLink = CGlobalData::m_szPlatformLink;
-  if (!IsWebAddress(pszLink)) {
+  if (!IsHttpAddress(pszLink)) {
     if (LoggerImpl* pLogger = LoggerImpl::GetInstancePtr())
       pLogger->Log(LOG_LEVEL_WARNING, "bank: the platform link is not an http or https address; the password page is not opened");
     return;

@@ -56,6 +56,11 @@ echo "showing a page the demo serves on 127.0.0.1 (a style sheet, a picture, a t
 echo "cookies the program set, sent back by the browser, and a link to a second page). Live with"
 echo "a display (the movie loops, links are followed), else a PNG screenshot."
 ./viewsdemo "$(pwd)/views.png"
+echo "Panekit's views: a web view with its loading animation until the demo site's page completes,"
+echo "the Flash view (a layered popup playing the prop's movie once; live it plays again after each"
+echo "finish), then the browser dialog and the notice window. Live with a display (the dialog opens"
+echo "when the window closes), else screenshots: loading, page, error drawing, dialog, notice."
+./paneviewsdemo "$(pwd)"
 echo
 
 echo "== The chat log and the emoticons"

@@ -133,6 +133,22 @@ def score_number(x, y):
     return (0, 0, 0, 0)
 
 
+def web_load_track(x, y):
+    """The loading animation's 140x9 track: a rounded groove."""
+    w, h = 140, 9
+    if (x in (0, w - 1)) and (y in (0, h - 1)):
+        return (0, 0, 0, 0)
+    if x in (0, w - 1) or y in (0, h - 1):
+        return hsv(203, 0.35, 0.75) + (255,)
+    return mix(hsv(203, 0.10, 0.90), hsv(203, 0.03, 1.0), y / (h - 1)) + (255,)
+
+
+def web_load_bar(x, y):
+    """The 92x5 bar that runs along the track, brightest in its middle."""
+    glow = 1.0 - abs(x - 45.5) / 46.0
+    return mix(hsv(203, 0.30, 1.0), hsv(203, 0.90, 0.80), glow) + (255,)
+
+
 def main():
     bmp("keyboard_button.bmp", 90, 18, push_strip(18, 18, keyboard_mark))
     bmp("keyboard_close.bmp", 33, 11, close_key)
@@ -146,6 +162,8 @@ def main():
     png("info_frame.png", 420, 88, info_frame)
     png("insure_icon.png", 60, 60, insure_icon)
     png("score_number.png", 144, 16, score_number)
+    png("web_load_line_1.png", 140, 9, web_load_track)
+    png("web_load_line_2.png", 92, 5, web_load_bar)
 
 
 if __name__ == "__main__":
