@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <win/ole.h>
 
+#include "pf/ole_object.h"
+
 #include <atomic>
 #include <cstring>
 #include <new>
@@ -49,7 +51,7 @@ HGLOBAL copyGlobal(HGLOBAL source) {
 }
 
 // A picture embedded as it was given: it draws its bitmap and cannot be edited.
-class StaticPicture final : public IOleObject, public IViewObject {
+class StaticPicture final : public pf::PlainOleObject, public IViewObject {
  public:
   explicit StaticPicture(HBITMAP bitmap) : bitmap_(bitmap) {
     BITMAP info{};
@@ -57,10 +59,7 @@ class StaticPicture final : public IOleObject, public IViewObject {
     width_ = info.bmWidth;
     height_ = info.bmHeight;
   }
-  ~StaticPicture() {
-    DeleteObject(bitmap_);
-    if (site_) site_->Release();
-  }
+  ~StaticPicture() { DeleteObject(bitmap_); }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
     if (!ppv) return E_POINTER;
@@ -78,34 +77,14 @@ class StaticPicture final : public IOleObject, public IViewObject {
     return left;
   }
 
-  HRESULT STDMETHODCALLTYPE SetClientSite(IOleClientSite* site) override {
-    if (site) site->AddRef();
-    if (site_) site_->Release();
-    site_ = site;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetClientSite(IOleClientSite** ppClientSite) override {
-    if (!ppClientSite) return E_POINTER;
-    *ppClientSite = site_;
-    if (site_) site_->AddRef();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE Close(DWORD) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE InitFromData(IDataObject*, BOOL, DWORD) override { return OLE_E_STATIC; }
-  HRESULT STDMETHODCALLTYPE GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE DoVerb(LONG, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT) override { return OLE_E_STATIC; }
-  HRESULT STDMETHODCALLTYPE EnumVerbs(IEnumOLEVERB**) override { return OLE_S_USEREG; }
-  HRESULT STDMETHODCALLTYPE Update() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE IsUpToDate() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE GetUserClassID(CLSID* pClsid) override {
     if (!pClsid) return E_POINTER;
     *pClsid = CLSID_StaticDib;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetUserType(DWORD, LPOLESTR*) override { return OLE_S_USEREG; }
   HRESULT STDMETHODCALLTYPE SetExtent(DWORD, SIZEL*) override { return OLE_E_STATIC; }
   HRESULT STDMETHODCALLTYPE GetExtent(DWORD aspect, SIZEL* size) override {
     if (!size) return E_POINTER;
@@ -114,15 +93,11 @@ class StaticPicture final : public IOleObject, public IViewObject {
     size->cy = MulDiv(height_, kHimetricPerInch, kPixelsPerInch);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE Advise(IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Unadvise(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetMiscStatus(DWORD, DWORD* status) override {
     if (!status) return E_POINTER;
     *status = 0;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
 
   HRESULT STDMETHODCALLTYPE Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC hdcDraw, LPCRECTL bounds,
                                  LPCRECTL, BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) override {
@@ -149,7 +124,6 @@ class StaticPicture final : public IOleObject, public IViewObject {
   HBITMAP bitmap_;
   LONG width_ = 0;
   LONG height_ = 0;
-  IOleClientSite* site_ = nullptr;
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "pf/class_registration.h"
 #include "pf/gdi.h"
+#include "pf/ole_object.h"
 #include "pf/picture_codecs.h"
 #include "pf/text.h"
 
@@ -62,12 +63,11 @@ std::map<UINT_PTR, GifAnimator*>& timers() {
   return map;
 }
 
-class GifAnimator final : public IGifAnimator, public IOleObject, public IViewObject {
+class GifAnimator final : public IGifAnimator, public pf::PlainOleObject, public IViewObject {
  public:
   ~GifAnimator() {
     stopTimer();
     for (Frame& f : frames_) DeleteObject(f.bitmap);
-    if (site_) site_->Release();
   }
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override {
@@ -120,37 +120,17 @@ class GifAnimator final : public IGifAnimator, public IOleObject, public IViewOb
     return S_OK;
   }
 
-  HRESULT STDMETHODCALLTYPE SetClientSite(IOleClientSite* site) override {
-    if (site) site->AddRef();
-    if (site_) site_->Release();
-    site_ = site;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetClientSite(IOleClientSite** site) override {
-    if (!site) return E_POINTER;
-    *site = site_;
-    if (site_) site_->AddRef();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE Close(DWORD) override {
     stopTimer();
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE DoVerb(LONG, LPMSG, IOleClientSite*, LONG, HWND, LPCRECT) override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE EnumVerbs(IEnumOLEVERB**) override { return OLE_S_USEREG; }
-  HRESULT STDMETHODCALLTYPE Update() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE IsUpToDate() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE GetUserClassID(CLSID* clsid) override {
     if (!clsid) return E_POINTER;
     *clsid = CLSID_GifAnimator;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetUserType(DWORD, LPOLESTR*) override { return OLE_S_USEREG; }
   HRESULT STDMETHODCALLTYPE SetExtent(DWORD, SIZEL*) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetExtent(DWORD aspect, SIZEL* size) override {
     if (!size) return E_POINTER;
@@ -160,15 +140,11 @@ class GifAnimator final : public IGifAnimator, public IOleObject, public IViewOb
     size->cy = MulDiv(size_.cy, 2540, 96);
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE Advise(IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Unadvise(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetMiscStatus(DWORD, DWORD* status) override {
     if (!status) return E_POINTER;
     *status = 0;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
 
   HRESULT STDMETHODCALLTYPE Draw(DWORD aspect, LONG, void*, DVTARGETDEVICE*, HDC, HDC hdc, LPCRECTL bounds, LPCRECTL,
                                  BOOL(STDMETHODCALLTYPE*)(ULONG_PTR), ULONG_PTR) override {
@@ -231,7 +207,6 @@ class GifAnimator final : public IGifAnimator, public IOleObject, public IViewOb
   SIZE size_{};
   size_t current_ = 0;
   UINT_PTR timer_ = 0;
-  IOleClientSite* site_ = nullptr;
   std::vector<std::pair<HWND, RECT>> drawnAt_;
 };
 

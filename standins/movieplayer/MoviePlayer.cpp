@@ -5,6 +5,7 @@
 #include "pf/class_registration.h"
 #include "pf/com.h"
 #include "pf/connection_point.h"
+#include "pf/ole_object.h"
 #include "pf/picture_codecs.h"
 
 #include <algorithm>
@@ -91,7 +92,7 @@ HRESULT argumentOf(DISPPARAMS* params, UINT index, VARTYPE vt, VARIANT& out) {
 }
 
 class MoviePlayer final : public IShockwaveFlash,
-                          public IOleObject,
+                          public pf::PlainOleObject,
                           public IOleInPlaceObjectWindowless,
                           public IViewObjectEx,
                           public IConnectionPointContainer,
@@ -103,7 +104,6 @@ class MoviePlayer final : public IShockwaveFlash,
     deactivate();
     events_->detach();
     events_->Release();
-    if (site_) site_->Release();
   }
 
   // IUnknown
@@ -247,42 +247,19 @@ class MoviePlayer final : public IShockwaveFlash,
   HRESULT STDMETHODCALLTYPE LoadMovie(int layer, BSTR url) override;
 
   // IOleObject
-  HRESULT STDMETHODCALLTYPE SetClientSite(IOleClientSite* site) override {
-    if (site) site->AddRef();
-    if (site_) site_->Release();
-    site_ = site;
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE GetClientSite(IOleClientSite** site) override {
-    if (!site) return E_POINTER;
-    *site = site_;
-    if (site_) site_->AddRef();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE Close(DWORD) override {
     StopPlay();
     deactivate();
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker** moniker) override {
-    if (moniker) *moniker = nullptr;
-    return E_NOTIMPL;
-  }
   HRESULT STDMETHODCALLTYPE InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetClipboardData(DWORD, IDataObject**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE DoVerb(LONG verb, LPMSG, IOleClientSite* activeSite, LONG, HWND parent,
                                    LPCRECT rect) override;
-  HRESULT STDMETHODCALLTYPE EnumVerbs(IEnumOLEVERB**) override { return OLE_S_USEREG; }
-  HRESULT STDMETHODCALLTYPE Update() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE IsUpToDate() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE GetUserClassID(CLSID* clsid) override {
     if (!clsid) return E_POINTER;
     *clsid = CLSID_ShockwaveFlash;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetUserType(DWORD, LPOLESTR*) override { return OLE_S_USEREG; }
   HRESULT STDMETHODCALLTYPE SetExtent(DWORD aspect, SIZEL* size) override {
     if (!size) return E_POINTER;
     extent_ = *size;
@@ -293,15 +270,11 @@ class MoviePlayer final : public IShockwaveFlash,
     *size = extent_;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE Advise(IAdviseSink*, DWORD*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE Unadvise(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE EnumAdvise(IEnumSTATDATA**) override { return E_NOTIMPL; }
   HRESULT STDMETHODCALLTYPE GetMiscStatus(DWORD, DWORD* status) override {
     if (!status) return E_POINTER;
     *status = OLEMISC_RECOMPOSEONRESIZE | OLEMISC_INSIDEOUT | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_SETCLIENTSITEFIRST;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
 
   // IOleInPlaceObjectWindowless
   HRESULT STDMETHODCALLTYPE GetWindow(HWND* window) override {
@@ -423,7 +396,6 @@ class MoviePlayer final : public IShockwaveFlash,
 
   std::atomic<ULONG> refs_{1};
   pf::ConnectionPoint* events_;
-  IOleClientSite* site_ = nullptr;
   IOleInPlaceSite* inPlaceSite_ = nullptr;  // while active; a windowless site when windowless_
   bool windowless_ = false;
   HWND window_ = nullptr;

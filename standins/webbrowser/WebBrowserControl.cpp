@@ -8,6 +8,7 @@
 
 #include "pf/class_registration.h"
 #include "pf/connection_point.h"
+#include "pf/ole_object.h"
 #include "pf/text.h"
 
 #include <exdispid.h>
@@ -146,7 +147,7 @@ constexpr Member kMembers[] = {
 };
 
 class WebBrowserControl final : public IWebBrowser2,
-                                public IOleObject,
+                                public pf::PlainOleObject,
                                 public IOleInPlaceObject,
                                 public IConnectionPointContainer,
                                 public IProvideClassInfo2,
@@ -358,38 +359,18 @@ class WebBrowserControl final : public IWebBrowser2,
     if (site_) site_->QueryInterface(IID_IDocHostUIHandler, reinterpret_cast<void**>(&host_));
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetClientSite(IOleClientSite** site) override {
-    if (!site) return E_POINTER;
-    *site = site_;
-    if (site_) site_->AddRef();
-    return S_OK;
-  }
-  HRESULT STDMETHODCALLTYPE SetHostNames(LPCOLESTR, LPCOLESTR) override { return S_OK; }
   HRESULT STDMETHODCALLTYPE Close(DWORD) override {
     InPlaceDeactivate();
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE SetMoniker(DWORD, IMoniker*) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetMoniker(DWORD, DWORD, IMoniker** m) override {
-    if (m) *m = nullptr;
-    return E_NOTIMPL;
-  }
   HRESULT STDMETHODCALLTYPE InitFromData(IDataObject*, BOOL, DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE GetClipboardData(DWORD, IDataObject** d) override {
-    if (d) *d = nullptr;
-    return E_NOTIMPL;
-  }
   HRESULT STDMETHODCALLTYPE DoVerb(LONG verb, LPMSG, IOleClientSite* activeSite, LONG, HWND parent,
                                    LPCRECT rect) override;
-  HRESULT STDMETHODCALLTYPE EnumVerbs(IEnumOLEVERB**) override { return OLE_S_USEREG; }
-  HRESULT STDMETHODCALLTYPE Update() override { return S_OK; }
-  HRESULT STDMETHODCALLTYPE IsUpToDate() override { return S_OK; }
   HRESULT STDMETHODCALLTYPE GetUserClassID(CLSID* clsid) override {
     if (!clsid) return E_POINTER;
     *clsid = CLSID_WebBrowser;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE GetUserType(DWORD, LPOLESTR*) override { return OLE_S_USEREG; }
   HRESULT STDMETHODCALLTYPE SetExtent(DWORD aspect, SIZEL* size) override {
     if (!size) return E_POINTER;
     if (aspect != DVASPECT_CONTENT) return DV_E_DVASPECT;
@@ -402,22 +383,12 @@ class WebBrowserControl final : public IWebBrowser2,
     *size = extent_;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE Advise(IAdviseSink*, DWORD* c) override {
-    if (c) *c = 0;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE Unadvise(DWORD) override { return E_NOTIMPL; }
-  HRESULT STDMETHODCALLTYPE EnumAdvise(IEnumSTATDATA** e) override {
-    if (e) *e = nullptr;
-    return E_NOTIMPL;
-  }
   HRESULT STDMETHODCALLTYPE GetMiscStatus(DWORD, DWORD* status) override {
     if (!status) return E_POINTER;
     *status = OLEMISC_SETCLIENTSITEFIRST | OLEMISC_ACTIVATEWHENVISIBLE | OLEMISC_INSIDEOUT |
               OLEMISC_RECOMPOSEONRESIZE;
     return S_OK;
   }
-  HRESULT STDMETHODCALLTYPE SetColorScheme(LOGPALETTE*) override { return E_NOTIMPL; }
 
   // ---- IOleWindow, IOleInPlaceObject ----
   HRESULT STDMETHODCALLTYPE GetWindow(HWND* phwnd) override {
@@ -553,7 +524,6 @@ class WebBrowserControl final : public IWebBrowser2,
   std::atomic<ULONG> refs_{1};
   pf::ConnectionPoint* events_;
   WebView view_;
-  IOleClientSite* site_ = nullptr;
   IOleInPlaceSite* inPlaceSite_ = nullptr;
   IDocHostUIHandler* host_ = nullptr;
   IDispatch* external_ = nullptr;  // the current document's external object
