@@ -95,7 +95,6 @@ DWORD AnyChatCore::begin(script::Call call, const std::string& text) {
 }
 
 DWORD AnyChatCore::initSdk(HWND window, DWORD functionMode) {
-  std::string probed;
   std::lock_guard<std::mutex> hold(mutex_);
   if (DWORD failed = begin(script::Call::InitSDK,
                            "BRAC_InitSDK(" + script::WindowText(window) + ", " + std::to_string(functionMode) + ")"))
@@ -315,6 +314,7 @@ DWORD AnyChatCore::leaveRoom(DWORD room) {
   if (DWORD failed = begin(script::Call::LeaveRoom, "BRAC_LeaveRoom(" + std::to_string(room) + ")")) return failed;
   if (roomState_ == RoomState::None || room != room_) return BRAC_ERR_NOT_IN_ROOM;
   if (!scripted_) send(relay::Writer(relay::Kind::LeaveRoom).putU32(room).finish());
+  abandonedRoom_ = roomState_ == RoomState::Entering ? room : 0;
   clearRoom();
   return BRAC_SUCCESS;
 }
@@ -346,6 +346,7 @@ void AnyChatCore::dropSession() {
   login_ = Login::None;
   ownUserId_ = 0;
   clearRoom();
+  abandonedRoom_ = 0;
   outbox_.clear();
   wake();
 }
@@ -449,8 +450,12 @@ bool AnyChatCore::onRelayMessage(uint64_t session, const relay::Message& message
     case Kind::RoomEntered: {
       uint32_t room = 0, error = 0;
       std::vector<relay::Member> members;
-      if (roomState_ != RoomState::Entering) bad = "a room entry result nobody asked for";
-      if (!bad) bad = relay::parseRoomEntered(message, room, error, members);
+      bad = relay::parseRoomEntered(message, room, error, members);
+      if (!bad && abandonedRoom_ != 0 && room == abandonedRoom_) {
+        abandonedRoom_ = 0;  // left before the answer came
+        return true;
+      }
+      if (!bad && roomState_ != RoomState::Entering) bad = "a room entry result nobody asked for";
       if (!bad && room != room_) bad = "the result of entering another room";
       if (bad) break;
       enterRoomDone(room, error, members);

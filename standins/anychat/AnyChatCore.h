@@ -135,6 +135,7 @@ class AnyChatCore {
   RoomState roomState_ = RoomState::None;
   DWORD ownUserId_ = 0;
   DWORD room_ = 0;  // the room entered, or being entered
+  DWORD abandonedRoom_ = 0;  // left while its entry was under way: its answer is dropped
   UserState own_;
   std::map<DWORD, UserState> users_;  // the others in the room (scripted: in the script's room)
   uint64_t session_ = 1;              // changes whenever a connection's state is dropped

@@ -128,7 +128,7 @@ TEST_F(AgainstRelay, LoggingInAndEnteringPostTheNoticesInOrder) {
 }
 
 TEST_F(AgainstRelay, TheOthersFramesAndVoiceReachTheCallbacksOnceOpened) {
-  peerEnters(relay::kCameraOpen);
+  peerEnters(relay::kCameraNone);  // so that the only camera notice is the one below
   enterRoom();
   // Sent before the SDK opens the peer: not handed on. The camera state after it tells when
   // the SDK has read it.
@@ -211,6 +211,23 @@ TEST_F(AgainstRelay, LogoutStopsTheCallbacksAndTheRoomHearsTheUserLeave) {
   EXPECT_EQ(BRAC_Login("1234", "", 0), BRAC_ERR_NOT_CONNECTED);
   // Logging in again works.
   enterRoom();
+}
+
+TEST_F(AgainstRelay, LeavingARoomWhileItsEntryIsUnderWayKeepsTheLink) {
+  connectTo(simulator.videoPort());
+  ASSERT_EQ(BRAC_Login("1234", "", 0), BRAC_SUCCESS);
+  ASSERT_TRUE(window.waitFor(WM_BRAC_LOGINSYSTEM));
+  window.take();
+  ASSERT_EQ(BRAC_EnterRoom(kRoom, nullptr, 0), BRAC_SUCCESS);
+  ASSERT_EQ(BRAC_LeaveRoom(kRoom), BRAC_SUCCESS);
+  ASSERT_EQ(BRAC_EnterRoom(kRoom, nullptr, 0), BRAC_SUCCESS);
+  ASSERT_TRUE(window.waitFor(WM_BRAC_ONLINEUSER));
+  peerEnters(relay::kCameraNone);
+  ASSERT_TRUE(window.waitFor(WM_BRAC_USERATROOM));
+  EXPECT_EQ(window.take(), (std::vector<Notice>{{WM_BRAC_ENTERROOM, kRoom, 0},
+                                                {WM_BRAC_ONLINEUSER, 0, kRoom},
+                                                {WM_BRAC_USERATROOM, kPeer, 1}}));
+  EXPECT_EQ(script::Room(), kRoom);
 }
 
 TEST_F(AgainstRelay, ARefusedLoginAndAnUnreachableServerArriveAsNotices) {
