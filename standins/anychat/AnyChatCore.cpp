@@ -652,11 +652,11 @@ void AnyChatCore::scriptCameraState(DWORD userId, DWORD state) {
   if (roomState_ == RoomState::In) notify(WM_BRAC_CAMERASTATE, userId, state);
 }
 
-void AnyChatCore::scriptCloseLink() {
+void AnyChatCore::scriptCloseLink(DWORD errorCode) {
   std::lock_guard<std::mutex> hold(mutex_);
   if (link_ == Link::None) return;
   dropSession();
-  notify(WM_BRAC_LINKCLOSE, BRAC_ERR_LINK_BROKEN, 0);
+  notify(WM_BRAC_LINKCLOSE, errorCode, 0);
 }
 
 void AnyChatCore::scriptNotice(UINT message, WPARAM wParam, LPARAM lParam) {

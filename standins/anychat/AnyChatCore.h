@@ -75,7 +75,7 @@ class AnyChatCore {
   void scriptUserEnter(DWORD userId, DWORD cameraState);
   void scriptUserLeave(DWORD userId);
   void scriptCameraState(DWORD userId, DWORD state);
-  void scriptCloseLink();
+  void scriptCloseLink(DWORD errorCode);
   void scriptNotice(UINT message, WPARAM wParam, LPARAM lParam);
   void scriptVideo(DWORD userId, std::vector<BYTE> bits, const BITMAPINFOHEADER& header);
   void scriptAudio(DWORD userId, std::vector<BYTE> samples);
