@@ -255,6 +255,7 @@ DWORD AnyChatCore::cameraControl(DWORD userId, BOOL open) {
   user->cameraOpened = open != FALSE;
   if (user != &own_) return BRAC_SUCCESS;
   own_.cameraState = open ? BRAC_CAMERA_OPEN : BRAC_CAMERA_CLOSED;
+  if (open) ++cameraOpenings_;
   if (roomState_ == RoomState::In && !scripted_)
     send(relay::Writer(relay::Kind::CameraState).putU32(own_.cameraState).finish());
   notify(WM_BRAC_CAMERASTATE, userId, own_.cameraState);
@@ -530,7 +531,7 @@ void AnyChatCore::run() {
 
 void AnyChatCore::runMediaTick() {
   bool video = false, audio = false;
-  uint64_t session = 0;
+  uint64_t session = 0, openings = 0;
   DWORD own = 0;
   {
     std::lock_guard<std::mutex> hold(mutex_);
@@ -540,8 +541,10 @@ void AnyChatCore::runMediaTick() {
     }
     session = session_;
     own = ownUserId_;
+    openings = cameraOpenings_;
   }
-  if (!video) media_->closeCamera();
+  if (!video || openings != cameraOpeningsSeen_) media_->closeCamera();
+  cameraOpeningsSeen_ = openings;
   if (video && relayLink_->backlog() < kVideoBacklogMax) {
     std::vector<BYTE> bits;
     BITMAPINFOHEADER header = {};

@@ -144,6 +144,7 @@ class AnyChatCore {
   uint16_t port_ = 0;
   std::vector<uint8_t> outbox_;
   std::string cameraName_;  // the local camera's name, found once per BRAC_InitSDK
+  uint64_t cameraOpenings_ = 0;  // each opening of the own camera takes the camera afresh
 
   // The SDK thread.
   std::thread thread_;
@@ -154,6 +155,7 @@ class AnyChatCore {
   std::condition_variable tasksDone_;
   std::unique_ptr<RelayLink> relayLink_;
   std::unique_ptr<OwnMedia> media_;
+  uint64_t cameraOpeningsSeen_ = 0;  // by the SDK thread
   // Held while a callback runs, so that logging out can wait for it.
   std::mutex callbackGate_;
 };

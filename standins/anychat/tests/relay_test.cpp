@@ -183,6 +183,35 @@ TEST_F(AgainstRelay, TheOwnCameraAndVoiceReachTheOthersAndTheOwnCallbacks) {
   EXPECT_STREQ(name, "Test pattern");
 }
 
+TEST_F(AgainstRelay, AMachineWithACameraSendsItsFramesInsteadOfTheTestPattern) {
+  constexpr LONG kWidth = 5, kHeight = 3;  // rows of 15 bytes padded to 16
+  std::vector<BYTE> still(16 * kHeight);
+  for (size_t i = 0; i < still.size(); ++i) still[i] = static_cast<BYTE>(i * 5);
+  CaptureDriverScriptStill(kWidth, kHeight, still.data(), static_cast<DWORD>(still.size()));
+  char name[128] = {};
+  ASSERT_EQ(BRAC_GetCurVideoCapture(name, sizeof(name)), BRAC_SUCCESS);
+  EXPECT_STREQ(name, "Video4Linux camera");
+  peerEnters(relay::kCameraNone);
+  enterRoom();
+  ASSERT_EQ(BRAC_UserCameraControl(kOwn, 1), BRAC_SUCCESS);
+  RawRelayPeer::Heard heard;
+  ASSERT_TRUE(peer.waitFor(relay::Kind::UserVideo, heard));
+  relay::VideoFrame frame;
+  ASSERT_EQ(relay::parseVideo(heard.body.data() + 4, heard.body.size() - 4, frame), nullptr);
+  EXPECT_EQ(frame.width, 5u);
+  EXPECT_EQ(frame.height, 3u);
+  EXPECT_EQ(std::vector<BYTE>(frame.pixels, frame.pixels + frame.pixelBytes), still);
+  ASSERT_TRUE(data.waitUntil([](const auto& video, const auto&) { return hasFrameOf(video, kOwn); }));
+  EXPECT_EQ(data.video().front().bytes, still);
+  // A camera that gives no frames is none: the test pattern again.
+  BRAC_Logout();
+  CaptureDriverScriptCannotCapture(kWidth, kHeight);
+  ASSERT_EQ(BRAC_InitSDK(window.handle(), BRAC_FUNC_ALL), BRAC_SUCCESS);
+  ASSERT_EQ(BRAC_GetCurVideoCapture(name, sizeof(name)), BRAC_SUCCESS);
+  EXPECT_STREQ(name, "Test pattern");
+  CaptureDriverScriptNoDevice();
+}
+
 TEST_F(AgainstRelay, LogoutStopsTheCallbacksAndTheRoomHearsTheUserLeave) {
   peerEnters(relay::kCameraOpen);
   enterRoom();
