@@ -252,8 +252,8 @@ TEST_F(Scripted, DataReachesTheCallbacksOnTheSdkThreadAsGiven) {
   ASSERT_TRUE(script::WaitDelivered());
   std::vector<anychat::testing::Received> video = data.video(), audio = data.audio();
   ASSERT_EQ(video.size(), 3u);
-  EXPECT_TRUE(script::IsTestPatternOf(501, video[0].bytes.data(), static_cast<DWORD>(video[0].bytes.size()),
-                                      video[0].header));
+  EXPECT_TRUE(
+      script::IsTestPatternOf(501, video[0].bytes.data(), static_cast<DWORD>(video[0].bytes.size()), video[0].header));
   EXPECT_EQ(video[1].userId, 502u);
   EXPECT_EQ(video[1].bytes, std::vector<BYTE>(shortFrame, shortFrame + 10));
   EXPECT_EQ(video[1].header.biSize, 52u);
