@@ -2,6 +2,7 @@
 // failures it sets, and the data it hands to the callbacks on the SDK's thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -297,6 +298,40 @@ TEST_F(Scripted, DataIsStillHandedOverAfterLogoutButNotAfterANewScript) {
   script::DeliverTestPattern(501);
   ASSERT_TRUE(script::WaitDelivered());
   EXPECT_EQ(data.video().size(), made);
+}
+
+// A callback that takes its time, or logs out from inside.
+struct SlowCallback {
+  static void CALLBACK onVideo(DWORD, LPVOID, DWORD, BITMAPINFOHEADER, LPVOID value) {
+    auto* self = static_cast<SlowCallback*>(value);
+    self->inside = true;
+    if (self->logOutInside) self->logoutResult = BRAC_Logout();
+    Sleep(200);
+    self->done = true;
+  }
+  std::atomic<bool> inside{false};
+  std::atomic<bool> done{false};
+  bool logOutInside = false;
+  std::atomic<DWORD> logoutResult{99};
+};
+
+TEST_F(Scripted, LogoutWaitsForARunningCallbackUnlessItComesFromOne) {
+  enter();
+  SlowCallback slow;
+  ASSERT_EQ(BRAC_SetVideoDataCallBack(0, &SlowCallback::onVideo, &slow), BRAC_SUCCESS);
+  script::DeliverTestPattern(501);
+  for (int waited = 0; waited < 5000 && !slow.inside; ++waited) Sleep(1);
+  ASSERT_TRUE(slow.inside);
+  ASSERT_EQ(BRAC_Logout(), BRAC_SUCCESS);
+  EXPECT_TRUE(slow.done);
+
+  SlowCallback loggingOut;
+  loggingOut.logOutInside = true;
+  ASSERT_EQ(BRAC_SetVideoDataCallBack(0, &SlowCallback::onVideo, &loggingOut), BRAC_SUCCESS);
+  script::DeliverTestPattern(501);
+  ASSERT_TRUE(script::WaitDelivered());
+  EXPECT_EQ(loggingOut.logoutResult, static_cast<DWORD>(BRAC_SUCCESS));
+  EXPECT_TRUE(loggingOut.done);
 }
 
 TEST(TestPattern, RecognisesOnlyWholeFramesOfItsUser) {
