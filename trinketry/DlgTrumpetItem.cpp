@@ -252,5 +252,3 @@ void CDlgTrumpetItem::OnOK() {
   if (wPropertyID == PROPERTY_ID_TYPHON) m_dwLastTyphonTime = m_dwTrumpetTryTime;
   CSkinDialog::OnOK();
 }
-
-void CDlgTrumpetItem::OnCancel() { CSkinDialog::OnCancel(); }
