@@ -234,6 +234,8 @@ TEST_F(AgainstRelay, LogoutStopsTheCallbacksAndTheRoomHearsTheUserLeave) {
   enterRoom();
 }
 
+// Whether the answer to the first entry comes before or after the leave depends on timing:
+// either way the link stays and the second entry is the one that holds.
 TEST_F(AgainstRelay, LeavingARoomWhileItsEntryIsUnderWayKeepsTheLink) {
   connectTo(simulator.videoPort());
   ASSERT_EQ(BRAC_Login("1234", "", 0), BRAC_SUCCESS);
@@ -242,12 +244,45 @@ TEST_F(AgainstRelay, LeavingARoomWhileItsEntryIsUnderWayKeepsTheLink) {
   ASSERT_EQ(BRAC_EnterRoom(kRoom, nullptr, 0), BRAC_SUCCESS);
   ASSERT_EQ(BRAC_LeaveRoom(kRoom), BRAC_SUCCESS);
   ASSERT_EQ(BRAC_EnterRoom(kRoom, nullptr, 0), BRAC_SUCCESS);
-  ASSERT_TRUE(window.waitFor(WM_BRAC_ONLINEUSER));
   peerEnters(relay::kCameraNone);
   ASSERT_TRUE(window.waitFor(WM_BRAC_USERATROOM));
-  EXPECT_EQ(window.take(),
+  std::vector<Notice> notices = window.take();
+  ASSERT_GE(notices.size(), 3u);
+  EXPECT_EQ(std::vector<Notice>(notices.end() - 3, notices.end()),
             (std::vector<Notice>{
                 {WM_BRAC_ENTERROOM, kRoom, 0}, {WM_BRAC_ONLINEUSER, 0, kRoom}, {WM_BRAC_USERATROOM, kPeer, 1}}));
+  for (const Notice& notice : notices) EXPECT_NE(notice.message, static_cast<UINT>(WM_BRAC_LINKCLOSE));
+  EXPECT_EQ(script::Room(), kRoom);
+}
+
+// With the answers held back by a relay of the test's own: the answer to the room left while
+// entering is dropped, the second entry's answer holds.
+TEST_F(AgainstRelay, TheAnswerToARoomLeftWhileItWasEnteredIsDropped) {
+  RawListener fake;
+  ASSERT_EQ(BRAC_Connect("127.0.0.1", fake.port()), BRAC_SUCCESS);
+  RawRelayPeer sdk(fake.accept());
+  ASSERT_TRUE(window.waitFor(WM_BRAC_CONNECT));
+  RawRelayPeer::Heard heard;
+  ASSERT_EQ(BRAC_Login("1234", "", 0), BRAC_SUCCESS);
+  ASSERT_TRUE(sdk.waitFor(relay::Kind::Login, heard));
+  ASSERT_TRUE(sdk.send(relay::Writer(relay::Kind::LoginResult).putU32(kOwn).putU32(0).finish()));
+  ASSERT_TRUE(window.waitFor(WM_BRAC_LOGINSYSTEM));
+  window.take();
+  ASSERT_EQ(BRAC_EnterRoom(kRoom, nullptr, 0), BRAC_SUCCESS);
+  ASSERT_EQ(BRAC_LeaveRoom(kRoom), BRAC_SUCCESS);
+  ASSERT_EQ(BRAC_EnterRoom(kRoom, nullptr, 0), BRAC_SUCCESS);
+  ASSERT_TRUE(sdk.waitFor(relay::Kind::EnterRoom, heard));
+  ASSERT_TRUE(sdk.waitFor(relay::Kind::LeaveRoom, heard));
+  ASSERT_TRUE(sdk.waitFor(relay::Kind::EnterRoom, heard));
+  const std::vector<uint8_t> entered =
+      relay::Writer(relay::Kind::RoomEntered).putU32(kRoom).putU32(0).putU32(1).putU32(kPeer).putU32(0).finish();
+  ASSERT_TRUE(sdk.send(entered));
+  ASSERT_TRUE(sdk.send(entered));
+  ASSERT_TRUE(sdk.send(relay::Writer(relay::Kind::UserEntered).putU32(kPeer + 1).putU32(0).finish()));
+  ASSERT_TRUE(window.waitFor(WM_BRAC_USERATROOM));
+  EXPECT_EQ(window.take(), (std::vector<Notice>{{WM_BRAC_ENTERROOM, kRoom, 0},
+                                                {WM_BRAC_ONLINEUSER, 1, kRoom},
+                                                {WM_BRAC_USERATROOM, kPeer + 1, 1}}));
   EXPECT_EQ(script::Room(), kRoom);
 }
 
