@@ -3,7 +3,7 @@
 #include "GbkText.h"
 #include "Information.h"
 #include "PngImage.h"
-#include "PropertyBarResource.h"
+#include "Resource.h"
 #include "TrinketryModule.h"
 
 #include <cstdlib>
@@ -111,7 +111,7 @@ BOOL CDlgPropertyBuy::OnInitDialog() {
   m_edCount.SetWindowText(TEXT("1"));
   RefreshControl();
   m_edNickName.LimitText(kNickNameLimit);
-  CheckRadioButton(IDC_BUY_CARRIED, IDC_BUY_INSURE, IDC_BUY_INSURE);
+  ::CheckRadioButton(GetSafeHwnd(), IDC_BUY_CARRIED, IDC_BUY_INSURE, IDC_BUY_INSURE);
   return TRUE;
 }
 

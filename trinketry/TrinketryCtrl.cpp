@@ -3,7 +3,7 @@
 #include "BitImage.h"
 #include "Information.h"
 #include "PngImage.h"
-#include "PropertyBarResource.h"
+#include "Resource.h"
 #include "SkinRenderManager.h"
 #include "SkinResourceManager.h"
 #include "TrinketryManager.h"
