@@ -149,6 +149,8 @@ WORD CTrinketryCtrl::HitTestSlot(CPoint point) {
 
 BOOL CTrinketryCtrl::PreCreateWindow(CREATESTRUCT& cs) {
   cs.style |= WS_CLIPCHILDREN;  // the bar is drawn around its buttons
+  // Off the icons the bar shows the arrow.
+  if (!cs.lpszClass) cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW));
   return CWnd::PreCreateWindow(cs);
 }
 
