@@ -204,6 +204,25 @@ TEST_F(BarTest, TheWidthGivesTheSlotsTheMarginAndTheButtonsPlaces) {
   EXPECT_EQ(m_Bar.HitTestSlot(CPoint(5, 30)), CTrinketryCtrl::kNoSlot);
 }
 
+TEST_F(BarTest, ABarNarrowerThanTheButtonsSpaceHasNoSlotsEvenWithNarrowCells) {
+  tagPropertyResource Narrow = RoomResource();
+  Narrow.uImageItem = 345;  // 8 pixels wide: (width - 35) / 8 would go below 0
+  Narrow.nItemWidth = 8;
+  m_Bar.SetPropertyResource(Narrow);
+  Fill(Gifts(10));
+  for (int nWidth : {0, 9, 20, 26, 34}) {
+    Resize(nWidth);
+    EXPECT_EQ(m_Bar.VisibleSlotCount(), 0) << nWidth;
+    EXPECT_EQ(m_Bar.SlotMargin(), nWidth / 2) << nWidth;
+    EXPECT_EQ(m_Bar.HitTestSlot(CPoint(nWidth / 2, 30)), CTrinketryCtrl::kNoSlot) << nWidth;
+    EXPECT_FALSE(m_Bar.m_btLeft.IsWindowEnabled()) << nWidth;
+    EXPECT_EQ(m_Bar.m_cbGiftOffset, 0) << nWidth;
+  }
+  Resize(43);
+  EXPECT_EQ(m_Bar.VisibleSlotCount(), 1);
+  EXPECT_TRUE(m_Bar.m_btRight.IsWindowEnabled());
+}
+
 TEST_F(BarTest, TheHitTestCountsFromTheMarginInPitchesAndRows) {
   Fill(Gifts(4));
   const int m = m_Bar.SlotMargin();  // 32 for six slots
