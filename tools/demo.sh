@@ -71,6 +71,14 @@ echo "on a name prints it, the right button opens the menu), else screenshots of
 ./chatlogdemo "$(pwd)"
 echo
 
+echo "== Props"
+echo "A room-like window owning the props of a server's list and the loudspeaker dialog: the kind,"
+echo "its note, the count the bank pays for in the title, a coloured message and the emoticon picker."
+echo "Live with a display (the button opens the dialog, a confirmed loudspeaker is printed), else"
+echo "screenshots of the dialog and of it with the picker open."
+./trinketrydemo "$(pwd)"
+echo
+
 echo "== The prop bar and the buy dialog"
 echo "A room's bar and a table's bar over one server list (the table's own gifts, no loudspeakers),"
 echo "with scroll buttons, a hand, a hover frame and a name tip over a gift; a click opens the buy"

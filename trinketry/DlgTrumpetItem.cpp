@@ -105,19 +105,19 @@ void CDlgTrumpetItem::ShowTrumpetWindow(CWnd* pParentWnd, IClientUserItem* pICli
 }
 
 void CDlgTrumpetItem::SelectTrumpetKind() {
-  CButton* pTrumpet = static_cast<CButton*>(GetDlgItem(IDC_TRUMPET_SMALL));
-  CButton* pTyphon = static_cast<CButton*>(GetDlgItem(IDC_TRUMPET_BIG));
+  CWnd* pTrumpet = GetDlgItem(IDC_TRUMPET_SMALL);
+  CWnd* pTyphon = GetDlgItem(IDC_TRUMPET_BIG);
   if (pTrumpet == nullptr || pTyphon == nullptr) return;
   if (KnownProperty(PROPERTY_ID_TRUMPET)) {
-    pTrumpet->SetCheck(BST_CHECKED);
+    ::CheckDlgButton(m_hWnd, IDC_TRUMPET_SMALL, BST_CHECKED);
     pTrumpet->EnableWindow(TRUE);
-    pTyphon->SetCheck(BST_UNCHECKED);
+    ::CheckDlgButton(m_hWnd, IDC_TRUMPET_BIG, BST_UNCHECKED);
     pTyphon->EnableWindow(KnownProperty(PROPERTY_ID_TYPHON) != nullptr);
     ApplyTrumpetKind(PROPERTY_ID_TRUMPET);
   } else if (KnownProperty(PROPERTY_ID_TYPHON)) {
-    pTrumpet->SetCheck(BST_UNCHECKED);
+    ::CheckDlgButton(m_hWnd, IDC_TRUMPET_SMALL, BST_UNCHECKED);
     pTrumpet->EnableWindow(FALSE);
-    pTyphon->SetCheck(BST_CHECKED);
+    ::CheckDlgButton(m_hWnd, IDC_TRUMPET_BIG, BST_CHECKED);
     pTyphon->EnableWindow(TRUE);
     ApplyTrumpetKind(PROPERTY_ID_TYPHON);
   }

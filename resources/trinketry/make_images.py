@@ -19,13 +19,17 @@ ICON = 42
 SYMBOL = 120
 SAMPLES = 4  # sub-samples a side when a drawing is scaled
 
-# The moment of each gift's movie that its pictures show (0 first frame, 1 last).
+# The moment of each gift's movie that its pictures show (0 first frame, 1 last), and the square
+# of the movie's frame they show (left, top, side).
+WHOLE = (0, 0, SIDE)
 GIFT_MOMENTS = {
-    "CAR": ("qiche.swf", 0.5), "EGG": ("choudan.swf", 0.4), "CLAP": ("guzhang.swf", 0.25),
-    "KISS": ("xiangwen.swf", 1.0), "BEER": ("pijiu.swf", 0.6), "CAKE": ("dangao.swf", 0.0),
-    "RING": ("zuanjie.swf", 0.25), "BEAT": ("baoda.swf", 0.6), "BOMB": ("zhadan.swf", 0.3),
-    "SMOKE": ("xiangyan.swf", 0.3), "VILLA": ("bieshu.swf", 1.0), "BRICK": ("zhuantou.swf", 0.45),
-    "FLOWER": ("xianhua.swf", 1.0),
+    "CAR": ("qiche.swf", 0.5, (12, 14, 70)), "EGG": ("choudan.swf", 1.0, (4, 36, 88)),
+    "CLAP": ("guzhang.swf", 0.25, WHOLE), "KISS": ("xiangwen.swf", 1.0, WHOLE),
+    "BEER": ("pijiu.swf", 0.6, (10, 10, 76)), "CAKE": ("dangao.swf", 0.0, (10, 12, 76)),
+    "RING": ("zuanjie.swf", 0.25, (14, 12, 70)), "BEAT": ("baoda.swf", 0.6, WHOLE),
+    "BOMB": ("zhadan.swf", 0.3, (12, 14, 68)), "SMOKE": ("xiangyan.swf", 0.3, WHOLE),
+    "VILLA": ("bieshu.swf", 1.0, (8, 8, 80)), "BRICK": ("zhuantou.swf", 0.5, (35, 8, 36)),
+    "FLOWER": ("xianhua.swf", 1.0, (8, 12, 80)),
 }
 
 # 5 x 7 marks of the cards, one string a row.
@@ -67,9 +71,13 @@ def loudspeaker(c, size, colour):
     c.rect(28, 40, 40, 58, movies.GREY)
     c.triangle((38, 42), (38, 56), (38 + size, 49 - size * 0.8), colour)
     c.triangle((38, 56), (38 + size, 49 + size * 0.8), (38 + size, 49 - size * 0.8), colour)
+    cx = 38 + size
     for arc in range(2):
-        radius = size + 8 + arc * 7
-        c.ring(40 + size - 14, 49, radius, radius - 2, movies.WHITE)
+        radius = 6 + arc * 7
+        for y in range(49 - radius, 50 + radius):
+            for x in range(cx, cx + radius + 1):
+                if (radius - 2) ** 2 <= (x - cx) ** 2 + (y - 49) ** 2 <= radius ** 2:
+                    c.put(x, y, movies.BLUE)
 
 
 def shield(c, colour):
@@ -119,30 +127,32 @@ def tool_cards():
 
 
 def drawings():
-    """Each prop's picture as a 96 x 96 canvas of palette indices, by resource suffix."""
+    """Each prop's picture as a 96 x 96 canvas of palette indices and the square of it shown, by
+    resource suffix."""
     result = {}
-    for suffix, (movie, moment) in GIFT_MOMENTS.items():
+    for suffix, (movie, moment, square) in GIFT_MOMENTS.items():
         canvas = Canvas()
         MOVIES[movie](canvas, moment)
-        result[suffix] = canvas
+        result[suffix] = (canvas, square)
     for suffix, draw in tool_cards().items():
         canvas = Canvas()
         draw(canvas)
-        result[suffix] = canvas
+        result[suffix] = (canvas, WHOLE)
     return result
 
 
-def sampler(canvas, side, inset=0):
-    """pixel(x, y) -> (r, g, b, a) of the canvas scaled into a side x side square, averaged over
-    sub-samples; `inset` pixels stay free around the picture."""
+def sampler(picture, side, inset=0):
+    """pixel(x, y) -> (r, g, b, a) of a square of the canvas scaled into a side x side square,
+    averaged over sub-samples; `inset` pixels stay free around the picture."""
+    canvas, (left, top, square) = picture
     span = side - 2 * inset
 
     def pixel(x, y):
         total = [0, 0, 0, 0]
         for sy in range(SAMPLES):
             for sx in range(SAMPLES):
-                u = (x - inset + (sx + 0.5) / SAMPLES) * SIDE / span
-                v = (y - inset + (sy + 0.5) / SAMPLES) * SIDE / span
+                u = left + (x - inset + (sx + 0.5) / SAMPLES) * square / span
+                v = top + (y - inset + (sy + 0.5) / SAMPLES) * square / span
                 if 0 <= u < SIDE and 0 <= v < SIDE:
                     index = canvas.pixels[int(v) * SIDE + int(u)]
                     if index != CLEAR:
@@ -169,9 +179,9 @@ def over(top, bottom):
     return (*rgb, round(a * 255))
 
 
-def icon_strip(canvas):
+def icon_strip(picture):
     """Normal, hover (lit, on a pale disc) and pressed (darker, one pixel down and right)."""
-    picture = sampler(canvas, ICON, inset=2)
+    picture = sampler(picture, ICON, inset=2)
 
     def pixel(x, y):
         state, fx = divmod(x, ICON)
@@ -188,9 +198,9 @@ def icon_strip(canvas):
     return pixel
 
 
-def symbol(canvas):
+def symbol(picture):
     """The picture on a soft rounded plate."""
-    picture = sampler(canvas, SYMBOL, inset=8)
+    picture = sampler(picture, SYMBOL, inset=8)
 
     def pixel(x, y):
         dx = max(0, abs(x - 59.5) - 50)
@@ -241,10 +251,10 @@ def colour_wheel(fx, fy):
 
 
 def main():
-    for suffix, canvas in drawings().items():
+    for suffix, picture in drawings().items():
         name = suffix.lower()
-        png(f"image_{name}.png", 3 * ICON, ICON, icon_strip(canvas))
-        png(f"symbol_{name}.png", SYMBOL, SYMBOL, symbol(canvas))
+        png(f"image_{name}.png", 3 * ICON, ICON, icon_strip(picture))
+        png(f"symbol_{name}.png", SYMBOL, SYMBOL, symbol(picture))
     bmp("trumpet_expression.bmp", 5 * 22, 22, button_strip(smiley))
     bmp("trumpet_color.bmp", 5 * 22, 22, button_strip(colour_wheel))
 
