@@ -97,18 +97,21 @@ inline std::string ItemText(CWnd& Dialog, UINT uID) {
   return static_cast<LPCTSTR>(strText);
 }
 
+// A step waiting for a message box, recording it and answering with OK.
+inline panekit_test::StepRunner::Step RecordBox(std::optional<panekit_test::SeenBox>& Seen) {
+  return [&Seen] {
+    panekit_test::SeenBox Box;
+    if (!panekit_test::AnswerBox(&Box, IDOK)()) return false;
+    Seen = Box;
+    return true;
+  };
+}
+
 // Sends a command to the dialog; a message box it opens is recorded and answered with OK.
 inline std::optional<panekit_test::SeenBox> CommandWithBox(panekit_test::StepRunner& Runner, CWnd& Dialog,
                                                            UINT uCommand) {
   std::optional<panekit_test::SeenBox> Seen;
-  Runner.Start({[&Seen] {
-    CInformation* pBox = panekit_test::OpenBox();
-    if (!pBox) return false;
-    using panekit_test::BoxView;
-    Seen = panekit_test::SeenBox{BoxView::Title(pBox), BoxView::Text(pBox), BoxView::Type(pBox), BoxView::Seconds(pBox)};
-    pBox->PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    return true;
-  }});
+  Runner.Start({RecordBox(Seen)});
   Dialog.SendMessage(WM_COMMAND, MAKEWPARAM(uCommand, BN_CLICKED), 0);
   Runner.Stop();
   pf::pumpUntilIdle();

@@ -396,14 +396,7 @@ TEST_F(BarTest, AMatchRoomRefusesGifts) {
   Fill(Gifts(6));
   EXPECT_TRUE(m_Bar.SetServerType(0x0001));
   std::optional<panekit_test::SeenBox> Seen;
-  m_Runner.Start({[&Seen] {
-    CInformation* pBox = panekit_test::OpenBox();
-    if (!pBox) return false;
-    using panekit_test::BoxView;
-    Seen = panekit_test::SeenBox{BoxView::Title(pBox), BoxView::Text(pBox), BoxView::Type(pBox), BoxView::Seconds(pBox)};
-    pBox->PostMessage(WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    return true;
-  }});
+  m_Runner.Start({RecordBox(Seen)});
   Click(IconAt(0) + CPoint(10, 10), IconAt(0) + CPoint(10, 10));
   ASSERT_TRUE(Seen);
   EXPECT_EQ(Seen->text, "比赛房间不允许使用礼物功能！");
