@@ -1,5 +1,6 @@
 #include "DlgTrumpetItem.h"
 
+#include "GbkText.h"
 #include "Information.h"
 #include "Resource.h"
 #include "TrinketryManager.h"
@@ -154,8 +155,9 @@ void CDlgTrumpetItem::GetTrumpetContent(LPTSTR pszTrumpetContent) {
   if (pszTrumpetContent == nullptr) return;
   constexpr size_t kBufferSize = kMaxTrumpetLength + 1;
   memset(pszTrumpetContent, 0, kBufferSize);
-  const size_t cbLength = std::min<size_t>(m_strTrumpetContent.GetLength(), kMaxTrumpetLength);
-  memcpy(pszTrumpetContent, static_cast<LPCTSTR>(m_strTrumpetContent), cbLength);
+  LPCTSTR pszMessage = m_strTrumpetContent;
+  const size_t cbLength = GbkBoundaryLength(pszMessage, m_strTrumpetContent.GetLength(), kMaxTrumpetLength);
+  memcpy(pszTrumpetContent, pszMessage, cbLength);
 }
 
 void CDlgTrumpetItem::OnExpressionSelect(CExpression*, tagExpressionInfo* pExpressInfo) {
@@ -250,5 +252,3 @@ void CDlgTrumpetItem::OnOK() {
   if (wPropertyID == PROPERTY_ID_TYPHON) m_dwLastTyphonTime = m_dwTrumpetTryTime;
   CSkinDialog::OnOK();
 }
-
-void CDlgTrumpetItem::OnCancel() { CSkinDialog::OnCancel(); }

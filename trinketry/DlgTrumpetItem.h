@@ -40,8 +40,8 @@ class CDlgTrumpetItem : public CSkinDialog, public IExpressionSink {
 
  protected:
   void DoDataExchange(CDataExchange* pDX) override;
+  // Checks the message and the wait, asks the host to send it and hides; "关闭" just hides.
   void OnOK() override;
-  void OnCancel() override;
 
   afx_msg void OnBnClickedExpression();
   afx_msg void OnBnClickedColorSet();

@@ -322,6 +322,16 @@ TEST_F(TrumpetDialogTest, EmptyAndOverlongTextsNeverReachTheHost) {
   EXPECT_TRUE(m_Dialog.IsWindowVisible());
   EXPECT_TRUE(m_Sink.m_Sends.empty());
 
+  // A refused text read back by the host is cut before a character it cannot hold whole.
+  std::string strTooLong;
+  for (int i = 0; i < 128; ++i) strTooLong += "长";
+  Type(strTooLong);
+  Confirm(&box);
+  EXPECT_EQ(box.text, "输入内容最多为255个字符！");
+  char szContent[256];
+  m_Dialog.GetTrumpetContent(szContent);
+  EXPECT_EQ(std::string(szContent), strTooLong.substr(0, 254));
+
   // 127 two-byte characters and one more byte: 255 bytes pass whole.
   std::string strLongest;
   for (int i = 0; i < 127; ++i) strLongest += "长";
