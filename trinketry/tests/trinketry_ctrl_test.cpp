@@ -1,6 +1,7 @@
 // The prop bar: filling it from a server's list, the slots and buttons of its width, scrolling,
 // drawing the pieces, icons, hover frame and name tip, the cursor, and clicks that open the buy
 // dialog (or the match room's refusal). The bar pieces are this program's, as a host's are.
+#include "BitImage.h"
 #include "BuyProbe.h"
 #include "ChatWindows.h"
 #include "DlgPropertyBuy.h"
@@ -289,6 +290,21 @@ TEST_F(BarTest, DrawsTheEndsTheCellsOfTheVisibleSlotsAndTheGifts) {
   EXPECT_EQ(Pixel(IconAt(3).x + 21, 42), RGB(247, 252, 255));
 }
 
+TEST_F(BarTest, TheHostsPiecesFollowTheSkinColour) {
+  Fill(Gifts(2));
+  m_Resources.SetSkinResource(tagSkinRenderInfo{120, 0.0, 0.0});
+  m_Bar.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+  // What the left end's outline becomes at that hue.
+  CBitImage Left;
+  Left.LoadFromResource(GetModuleHandle(nullptr), 344);
+  ASSERT_FALSE(Left.IsNull());
+  m_Render.RenderImage(Left);
+  const COLORREF crOutline = Left.GetPixel(0, 30);
+  EXPECT_NE(crOutline, RGB(63, 122, 158));
+  EXPECT_EQ(Pixel(0, 30), crOutline);
+  EXPECT_NE(Pixel(m_Bar.SlotMargin() + 6, 40), kWellBorder);  // the cells too
+}
+
 TEST_F(BarTest, HoverFramesTheIconShowsItsNameAndTheHandAndLeavingClearsIt) {
   Fill(Gifts(6));
   HCURSOR hHand = LoadCursor(TrinketryInstance(), MAKEINTRESOURCE(IDC_PROPERTY_HAND));
@@ -304,6 +320,10 @@ TEST_F(BarTest, HoverFramesTheIconShowsItsNameAndTheHandAndLeavingClearsIt) {
   EXPECT_EQ(Pixel(Tip.x, Tip.y + 10), kTipBorder);
   EXPECT_EQ(Pixel(Tip.x + 79, Tip.y + 10), kTipBorder);
   EXPECT_EQ(Pixel(Tip.x + 3, Tip.y + 2), kTipFill);
+  int nInk = 0;  // the name "臭蛋礼物" in black
+  for (int y = Tip.y + 1; y < Tip.y + 19; ++y)
+    for (int x = Tip.x + 1; x < Tip.x + 79; ++x) nInk += Pixel(x, y) == RGB(0, 0, 0);
+  EXPECT_GT(nInk, 40);
 
   // In the second half the tip is left of the frame.
   const CPoint Late = IconAt(5);
