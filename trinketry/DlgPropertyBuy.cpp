@@ -108,6 +108,7 @@ BOOL CDlgPropertyBuy::OnInitDialog() {
   m_btCancel.SubclassDlgItem(IDCANCEL, this);
   m_edNickName.SubclassDlgItem(IDC_BUY_NICKNAME, this);
   m_edCount.SubclassDlgItem(IDC_BUY_COUNT, this);
+  // The count is there before the first refresh, which lowers it as every later one does.
   m_edCount.SetWindowText(TEXT("1"));
   RefreshControl();
   m_edNickName.LimitText(kNickNameLimit);
