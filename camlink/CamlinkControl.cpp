@@ -194,12 +194,12 @@ void CCamlinkControl::DrawUserVideo(DWORD dwUserID, void* pBits, DWORD dwLength,
   CClientDC DC(this);
   CDC FrameDC;
   FrameDC.CreateCompatibleDC(&DC);
-  HGDIOBJ hOldBitmap = FrameDC.SelectObject(hFrame);
+  HGDIOBJ hOldBitmap = ::SelectObject(FrameDC.GetSafeHdc(), hFrame);
   DC.SetStretchBltMode(COLORONCOLOR);
   const LONG lHeight = Header.biHeight < 0 ? -Header.biHeight : Header.biHeight;
   DC.StretchBlt(rcVideo.left, rcVideo.top, rcVideo.Width(), rcVideo.Height(), &FrameDC, 0, 0, Header.biWidth, lHeight,
                 SRCCOPY);
-  FrameDC.SelectObject(hOldBitmap);
+  ::SelectObject(FrameDC.GetSafeHdc(), hOldBitmap);
   DeleteObject(hFrame);
   m_bVideoPresent = true;
 }
@@ -307,7 +307,7 @@ void CCamlinkControl::OnBnClickedClone() {
   }
   m_DlgVideoClone.CenterWindow();
   m_DlgVideoClone.ShowWindow(SW_SHOW);
-  m_DlgVideoClone.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+  ::SetWindowPos(m_DlgVideoClone.GetSafeHwnd(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
 }
 
 void CCamlinkControl::OnBnClickedUserInfo() {

@@ -81,7 +81,7 @@ DWORD VoicePercent(const void* pSamples, DWORD dwLength) {
     std::memcpy(&wSample, pBytes + 2 * i, sizeof(wSample));
     qwSum += wSample;
   }
-  return static_cast<DWORD>((qwSum % 65534) * 100 / 65534);
+  return static_cast<DWORD>((qwSum % 65534) * 100 / 65535);
 }
 
 void CALLBACK OnVideoDataCallBack(DWORD dwUserID, LPVOID pBits, DWORD dwLength, BITMAPINFOHEADER Header, LPVOID) {

@@ -198,7 +198,7 @@ TEST_F(CamlinkControlTest, AFrameIsStretchedOverTheVideoAreaAndTheMeterRepaintsA
 TEST_F(CamlinkControlTest, VideoButtonTogglesTheCameraWithALocalCamera) {
   ShowLeftUser();
   seat.OnEventCameraState(BRAC_CAMERA_OPEN);
-  const COLORREF crOn = Shown(ButtonRect(IDC_BT_VIDEO).left + 5, ButtonRect(IDC_BT_VIDEO).top + 9);
+  const COLORREF crOn = Shown(ButtonRect(IDC_BT_VIDEO).left + 10, ButtonRect(IDC_BT_VIDEO).top + 8);
   ClickButton(IDC_BT_VIDEO);
   EXPECT_TRUE(CallMade("BRAC_GetCurVideoCapture(128)"));
   EXPECT_TRUE(CallMade("BRAC_UserCameraControl(2001, 0)"));
@@ -206,7 +206,7 @@ TEST_F(CamlinkControlTest, VideoButtonTogglesTheCameraWithALocalCamera) {
   EXPECT_FALSE(seat.IsVideoPresent());
   // The crossed-out strip: its first frame's red stroke.
   const CRect rc = ButtonRect(IDC_BT_VIDEO);
-  EXPECT_NE(Shown(rc.left + 5, rc.top + 9), crOn);
+  EXPECT_NE(Shown(rc.left + 10, rc.top + 8), crOn);
   ClickButton(IDC_BT_VIDEO);
   EXPECT_TRUE(CallMade("BRAC_UserCameraControl(2001, 1)"));
   EXPECT_EQ(TipOf(Button(IDC_BT_VIDEO)), "禁止视频");
