@@ -71,6 +71,15 @@ echo "on a name prints it, the right button opens the menu), else screenshots of
 ./chatlogdemo "$(pwd)"
 echo
 
+echo "== The video chat at the table"
+echo "Seat windows of the normal and the small size with the players' test patterns and voice"
+echo "meters, an empty seat with its picture for no video, and the enlarged view of one seat; the"
+echo "video SDK runs scripted (the demo plays the room). Live with a display (the frames and meters"
+echo "move; the buttons toggle video and voice, enlarge, and open the information menu), else"
+echo "screenshots of the seats and the enlarged view."
+./camlinkdemo "$(pwd)"
+echo
+
 echo "== A request to the logon server"
 echo "The platform simulator listens on 127.0.0.1:8131; a mission connects to it through the"
 echo "Wirecore socket (the fallback host, as no server list is configured), sends its request"
