@@ -14,6 +14,33 @@ namespace {
 
 class CamlinkManagerTest : public CamlinkFixture {};
 
+// A chat log that takes every line.
+struct QuietChatLog : IStringMessage {
+  void Release() override {}
+  void* QueryInterface(const GUID& Guid, DWORD dwQueryVer) override {
+    QUERYINTERFACE(IStringMessage, Guid, dwQueryVer);
+    QUERYINTERFACE_IUNKNOWNEX(IStringMessage, Guid, dwQueryVer);
+    return nullptr;
+  }
+  bool InsertUserEnter(LPCTSTR) override { return true; }
+  bool InsertUserLeave(LPCTSTR) override { return true; }
+  bool InsertUserOffLine(LPCTSTR) override { return true; }
+  bool InsertNormalString(LPCTSTR) override { return true; }
+  bool InsertSystemString(LPCTSTR) override { return true; }
+  bool InsertPromptString(LPCTSTR) override { return true; }
+  bool InsertAfficheString(LPCTSTR) override { return true; }
+  bool InsertCustomString(LPCTSTR, COLORREF, COLORREF) override { return true; }
+  bool InsertCustomString(LPCTSTR, COLORREF) override { return true; }
+  bool InsertExpression(LPCTSTR, LPCTSTR, LPCTSTR) override { return true; }
+  bool InsertExpression(LPCTSTR, LPCTSTR, bool) override { return true; }
+  bool InsertExpression(LPCTSTR, LPCTSTR) override { return true; }
+  bool InsertUserChat(LPCTSTR, LPCTSTR, LPCTSTR, COLORREF) override { return true; }
+  bool InsertUserChat(LPCTSTR, LPCTSTR, COLORREF) override { return true; }
+  bool InsertWhisperChat(LPCTSTR, LPCTSTR, COLORREF, bool) override { return true; }
+  bool InsertUserTrumpet(LPCTSTR, LPCTSTR, COLORREF) override { return true; }
+  bool InsertUserTyphon(LPCTSTR, LPCTSTR, COLORREF) override { return true; }
+};
+
 TEST_F(CamlinkManagerTest, KernelMessageProxyAndSeatsAreChecked) {
   struct NoInterfaces : IUnknownEx {
     void Release() override {}
@@ -23,6 +50,8 @@ TEST_F(CamlinkManagerTest, KernelMessageProxyAndSeatsAreChecked) {
   EXPECT_EQ(manager->GetSafeHwnd(), nullptr);
   EXPECT_FALSE(manager->SetMessageProxy(&nothing));
   EXPECT_FALSE(manager->SetMessageProxy(nullptr));
+  QuietChatLog ChatLog;
+  EXPECT_TRUE(manager->SetMessageProxy(&ChatLog));
 
   ASSERT_TRUE(manager->SetClientKernel(&kernel));
   EXPECT_EQ(manager->GetClientKernel(), &kernel);
