@@ -3,6 +3,7 @@
 #include "BRAnyChatCore.h"
 #include "CamlinkManager.h"
 #include "CamlinkModule.h"
+#include "GbkText.h"
 #include "Resource.h"
 #include "SkinMenu.h"
 #include "TQService.h"
@@ -167,7 +168,10 @@ void CCamlinkControl::RectifyControl() {
 
 bool CCamlinkControl::SetVideoUserInfo(DWORD dwUserID, LPCTSTR pszNickName) {
   m_dwUserID = dwUserID;
-  lstrcpynA(m_szNickName, pszNickName != nullptr ? pszNickName : "", sizeof(m_szNickName));
+  const char* pszName = pszNickName != nullptr ? pszNickName : "";
+  const size_t cbName = GbkBoundaryLength(pszName, strnlen(pszName, sizeof(m_szNickName)), sizeof(m_szNickName) - 1);
+  std::memcpy(m_szNickName, pszName, cbName);
+  m_szNickName[cbName] = 0;
   if (GetSafeHwnd() != nullptr) Invalidate(FALSE);
   return true;
 }

@@ -21,6 +21,8 @@ class CCamlinkControl : public CWnd {
   bool SetSmallMode(bool bSmallMode);
   bool IsSamllMode() const { return m_bSmallMode; }
   DWORD GetVideoUserID() const { return m_dwUserID; }
+  LPCTSTR GetVideoNickName() const { return m_szNickName; }
+  // The nickname is cut to 31 bytes on a character boundary.
   bool SetVideoUserInfo(DWORD dwUserID, LPCTSTR pszNickName);
   // Where the video is drawn in the current mode.
   void GetVideoSize(CRect& rcVideo) const;

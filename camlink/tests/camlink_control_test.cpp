@@ -129,6 +129,20 @@ TEST_F(CamlinkControlTest, SizesButtonsAndMeterInBothModes) {
   EXPECT_TRUE(Fresh.IsSamllMode());
 }
 
+TEST_F(CamlinkControlTest, TheNicknameIsCutOnACharacterBoundary) {
+  EXPECT_TRUE(seat.SetVideoUserInfo(kLeftID, "左手"));
+  EXPECT_EQ(seat.GetVideoUserID(), kLeftID);
+  EXPECT_STREQ(seat.GetVideoNickName(), "左手");
+  // 30 single bytes and a double-byte character: the character does not fit in 31 bytes.
+  const std::string strLong = std::string(30, 'a') + "手";
+  seat.SetVideoUserInfo(kLeftID, strLong.c_str());
+  EXPECT_EQ(std::string(seat.GetVideoNickName()), std::string(30, 'a'));
+  seat.SetVideoUserInfo(kLeftID, (std::string(29, 'b') + "手手").c_str());
+  EXPECT_EQ(std::string(seat.GetVideoNickName()), std::string(29, 'b') + "手");
+  seat.SetVideoUserInfo(0, nullptr);
+  EXPECT_STREQ(seat.GetVideoNickName(), "");
+}
+
 TEST_F(CamlinkControlTest, TheButtonsCarryTheirTips) {
   EXPECT_EQ(TipOf(Button(IDC_BT_USER_INFO)), "查看信息");
   EXPECT_EQ(TipOf(Button(IDC_BT_VIDEO)), "禁止视频");

@@ -93,6 +93,8 @@ TEST_F(CamlinkManagerTest, LoginEntersTheTableRoomAndSeatsEveryUser) {
   EXPECT_EQ(seats[1].GetVideoUserID(), kLeftID);
   EXPECT_EQ(seats[3].GetVideoUserID(), kRightID);
   EXPECT_EQ(seats[0].GetVideoUserID(), 0u);
+  EXPECT_STREQ(seats[2].GetVideoNickName(), "自己");
+  EXPECT_STREQ(seats[1].GetVideoNickName(), "左手");
   EXPECT_EQ(manager->GetVideoIndex(kMeID), 2);
   EXPECT_EQ(manager->GetVideoIndex(kLeftID), 1);
   EXPECT_EQ(manager->GetVideoIndex(kRightID), 3);
