@@ -41,8 +41,10 @@ std::string SimulatorProcess::start(const std::string& program, const std::strin
   posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
   posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
   std::string programText = program;
-  char dataOption[] = "--data", portOption[] = "--port", anyPort[] = "0", watch[] = "--watch-stdin";
-  char* arguments[] = {programText.data(), dataOption, dataPath.data(), portOption, anyPort, watch, nullptr};
+  char dataOption[] = "--data", portOption[] = "--port", anyPort[] = "0", videoOption[] = "--video-port",
+       anyVideoPort[] = "0", watch[] = "--watch-stdin";
+  char* arguments[] = {programText.data(), dataOption, dataPath.data(), portOption, anyPort, videoOption,
+                       anyVideoPort, watch, nullptr};
   pid_t child = -1;
   int spawned = posix_spawn(&child, programText.c_str(), &actions, nullptr, arguments, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -56,13 +58,17 @@ std::string SimulatorProcess::start(const std::string& program, const std::strin
   }
   pid_ = child;
   std::string line = readLine(output[0]);
+  std::string videoLine = readLine(output[0]);
   close(output[0]);
-  unsigned port = 0;
-  if (std::sscanf(line.c_str(), "tqsim listening on 127.0.0.1:%u", &port) != 1 || port == 0 || port > 65535) {
+  unsigned port = 0, videoPort = 0;
+  if (std::sscanf(line.c_str(), "tqsim listening on 127.0.0.1:%u", &port) != 1 || port == 0 || port > 65535 ||
+      std::sscanf(videoLine.c_str(), "tqsim video relay on 127.0.0.1:%u", &videoPort) != 1 || videoPort == 0 ||
+      videoPort > 65535) {
     stop();
-    return "the simulator did not start: " + line;
+    return "the simulator did not start: " + line + " " + videoLine;
   }
   port_ = static_cast<unsigned short>(port);
+  videoPort_ = static_cast<unsigned short>(videoPort);
   return {};
 }
 

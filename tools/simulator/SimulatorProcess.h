@@ -18,11 +18,14 @@ class SimulatorProcess {
   std::string start(const std::string& program, const std::string& folder, const std::string& dataText);
   void stop();
   unsigned short port() const { return port_; }
+  // The video relay's port.
+  unsigned short videoPort() const { return videoPort_; }
 
  private:
   int pid_ = -1;
   int stdin_ = -1;
   unsigned short port_ = 0;
+  unsigned short videoPort_ = 0;
 };
 
 }  // namespace tqsim
