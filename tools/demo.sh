@@ -88,8 +88,17 @@ coproc SIM { exec ./tqsim --data tqsim-demo.txt --watch-stdin; }
 sim_pid=$SIM_PID  # bash forgets SIM_PID once the simulator has ended
 read -r -u "${SIM[0]}" banner
 echo "$banner"
+read -r -u "${SIM[0]}" video_banner
+echo "$video_banner"
 status=0
 ./missiondemo "hello lobby" || status=$?
+echo
+
+echo "== The video chat through the simulator's video relay"
+echo "The own seat and the left-hand neighbour's, the neighbour a second game process logged in"
+echo "to the same relay: each sees the other's camera (the SDK's test pattern without a camera)."
+echo "Live with a display, else a screenshot."
+./camlinkdemo "$(pwd)" --relay "${video_banner##*:}" || status=$?
 echo
 
 echo "== The bank dialog"

@@ -4,6 +4,11 @@
 // with its picture for no video, and the left-hand seat's enlarged view. The SDK runs in
 // its scripted mode (no video server): the demo plays the room. With a display it runs live;
 // without one it saves screenshots of the seats and of the enlarged view.
+//   camlinkdemo [FOLDER]                 the scripted table
+//   camlinkdemo FOLDER --relay PORT      the own user and the left-hand neighbour through the
+//                                        simulator's video relay on 127.0.0.1:PORT; the neighbour
+//                                        is a second process of this program
+//   camlinkdemo --neighbour PORT         that neighbour: until its standard input ends
 #include "AnyChatScript.h"
 #include "CamlinkControl.h"
 #include "CamlinkManager.h"
@@ -15,10 +20,21 @@
 #include "../demo_window.h"
 #include "pf/user.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <string>
+
+extern char** environ;
 
 namespace {
 
@@ -29,6 +45,8 @@ constexpr DWORD kMeID = 1234, kLeftID = 2001, kRightID = 2002;
 constexpr UINT_PTR kFrameTimer = 1;
 constexpr UINT kFrameElapse = 100;
 constexpr LONG kFrameWidth = 160, kFrameHeight = 120;
+constexpr DWORD kLoopback = 0x0100007F;  // 127.0.0.1 in memory order
+constexpr DWORD kRelayWaitMs = 15000, kRelayFramesMs = 2000;
 
 // The table window: three seats in a row and the empty chair's below the small one, and a timer that plays the room's frames and voices.
 class CTableDemoWnd : public CWnd {
@@ -92,6 +110,89 @@ bool SeatTheTable(camlink_test::FakeClientKernel& Kernel, CCamlinkManager& Manag
   return true;
 }
 
+// Dispatches this thread's messages for a while (INFINITE: for ever), or until `done` says so.
+template <class Done>
+bool PumpFor(DWORD dwMilliseconds, Done done) {
+  const DWORD dwEnd = GetTickCount() + dwMilliseconds;
+  while (!done()) {
+    if (dwMilliseconds != INFINITE && static_cast<LONG>(GetTickCount() - dwEnd) >= 0) return false;
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      TranslateMessage(&msg);
+      DispatchMessage(&msg);
+    }
+    MsgWaitForMultipleObjects(0, nullptr, FALSE, 20, QS_ALLINPUT);
+  }
+  return true;
+}
+
+// The own user (chair 1) and the left-hand neighbour (chair 0) of a table whose video comes
+// through the relay, logged in as `dwOwnID`.
+bool SeatRelayTable(camlink_test::FakeClientKernel& Kernel, CCamlinkManager& Manager, CTableDemoWnd& Table,
+                    DWORD dwOwnID, WORD wPort) {
+  Kernel.SetTable(12, 7);
+  if (!Kernel.AddUser(kMeID, "桔川小二", 1, dwOwnID == kMeID) || !Kernel.AddUser(kLeftID, "左手边", 0, dwOwnID == kLeftID))
+    return false;
+  for (WORD i = 0; i < 4; ++i) Manager.SetCamlinkControl((i + 1) % 4, &Table.Seat(i));
+  if (!Manager.SetClientKernel(&Kernel)) return false;
+  Manager.SetCamlinkInfo(dwOwnID, kLoopback, wPort);
+  Manager.LoginVideoSystem();
+  return true;
+}
+
+// The neighbour: logged in as the left-hand user in a hidden table until its input ends.
+int RunNeighbour(WORD wPort) {
+  CSkinRenderManager render;
+  CSkinResourceManager resources;
+  camlink_test::FakeClientKernel kernel;
+  CCamlinkManager manager;
+  CTableDemoWnd table;
+  if (!table.Make() || !SeatRelayTable(kernel, manager, table, kLeftID, wPort)) return 1;
+  PumpFor(INFINITE, [] {
+    pollfd Input = {STDIN_FILENO, POLLIN, 0};
+    char cbIgnored[64];
+    return poll(&Input, 1, 0) == 1 && read(STDIN_FILENO, cbIgnored, sizeof(cbIgnored)) <= 0;
+  });
+  manager.LogoutVideoSystem();
+  table.DestroyWindow();
+  return 0;
+}
+
+// This program again as the neighbour, its input a pipe that ends it when closed.
+class CNeighbourProcess {
+ public:
+  bool Start(WORD wPort) {
+    int nInput[2];
+    if (pipe2(nInput, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t Actions;
+    posix_spawn_file_actions_init(&Actions);
+    posix_spawn_file_actions_adddup2(&Actions, nInput[0], STDIN_FILENO);
+    std::string strProgram = std::filesystem::read_symlink("/proc/self/exe").string(), strMode = "--neighbour", strPort = std::to_string(wPort);
+    char* pArguments[] = {strProgram.data(), strMode.data(), strPort.data(), nullptr};
+    const bool bStarted = posix_spawn(&m_Pid, strProgram.c_str(), &Actions, nullptr, pArguments, environ) == 0;
+    posix_spawn_file_actions_destroy(&Actions);
+    close(nInput[0]);
+    m_nInput = nInput[1];
+    return bStarted;
+  }
+  ~CNeighbourProcess() {
+    if (m_nInput >= 0) close(m_nInput);
+    if (m_Pid <= 0) return;
+    for (int nWaited = 0; waitpid(m_Pid, nullptr, WNOHANG) == 0; nWaited += 10) {
+      if (nWaited > 5000) {
+        kill(m_Pid, SIGKILL);
+        waitpid(m_Pid, nullptr, 0);
+        return;
+      }
+      usleep(10 * 1000);
+    }
+  }
+
+ private:
+  pid_t m_Pid = -1;
+  int m_nInput = -1;
+};
+
 void OpenEnlargedView(CCamlinkControl& Seat) {
   Seat.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BT_CLONE, BN_CLICKED),
                    reinterpret_cast<LPARAM>(Seat.GetDlgItem(IDC_BT_CLONE)->GetSafeHwnd()));
@@ -118,7 +219,44 @@ int Screenshots(CTableDemoWnd& Table, const std::string& strFolder) {
 
 }  // namespace
 
+// The own user's table over the relay, the neighbour in a second process; a screenshot once the
+// neighbour's frames have arrived for a while.
+int RunOverRelay(const std::string& strFolder, WORD wPort) {
+  CSkinRenderManager render;
+  CSkinResourceManager resources;
+  resources.SetSkinResource(tagSkinRenderInfo{DEFAULT_SKIN_HUE, 0.0, 0.0});
+  camlink_test::FakeClientKernel kernel;
+  CCamlinkManager manager;
+  CTableDemoWnd table;
+  CNeighbourProcess neighbour;
+  if (!table.Make() || !SeatRelayTable(kernel, manager, table, kMeID, wPort) || !neighbour.Start(wPort)) {
+    std::fprintf(stderr, "%s: the table over the relay was not set up\n", kProgram);
+    return 1;
+  }
+  table.ShowWindow(SW_SHOW);
+  int nResult = 0;
+  const char* display = std::getenv("DISPLAY");
+  if (display && *display) {
+    demo::runLiveOnDisplay();
+  } else if (!PumpFor(kRelayWaitMs, [&] { return table.Seat(0).GetVideoUserID() == kLeftID; })) {
+    std::fprintf(stderr, "%s: the neighbour did not come into the video room\n", kProgram);
+    nResult = 1;
+  } else {
+    PumpFor(kRelayFramesMs, [] { return false; });
+    nResult = demo::saveScreenshot(kProgram, table.GetSafeHwnd(), strFolder + "/camlink_relay.png", "seats over the relay")
+                  ? 0
+                  : 1;
+  }
+  manager.LogoutVideoSystem();
+  table.DestroyWindow();
+  return nResult;
+}
+
 int main(int argc, char** argv) {
+  if (argc == 3 && std::strcmp(argv[1], "--neighbour") == 0)
+    return RunNeighbour(static_cast<WORD>(std::strtoul(argv[2], nullptr, 10)));
+  if (argc == 4 && std::strcmp(argv[2], "--relay") == 0)
+    return RunOverRelay(argv[1], static_cast<WORD>(std::strtoul(argv[3], nullptr, 10)));
   CSkinRenderManager render;
   CSkinResourceManager resources;
   resources.SetSkinResource(tagSkinRenderInfo{DEFAULT_SKIN_HUE, 0.0, 0.0});
