@@ -20,21 +20,16 @@
 #include "../demo_window.h"
 #include "pf/user.h"
 
-#include <fcntl.h>
+#include "child_process.h"
+
 #include <poll.h>
-#include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <filesystem>
 #include <string>
-
-extern char** environ;
 
 namespace {
 
@@ -158,41 +153,6 @@ int RunNeighbour(WORD wPort) {
   return 0;
 }
 
-// This program again as the neighbour, its input a pipe that ends it when closed.
-class CNeighbourProcess {
- public:
-  bool Start(WORD wPort) {
-    int nInput[2];
-    if (pipe2(nInput, O_CLOEXEC) != 0) return false;
-    posix_spawn_file_actions_t Actions;
-    posix_spawn_file_actions_init(&Actions);
-    posix_spawn_file_actions_adddup2(&Actions, nInput[0], STDIN_FILENO);
-    std::string strProgram = std::filesystem::read_symlink("/proc/self/exe").string(), strMode = "--neighbour", strPort = std::to_string(wPort);
-    char* pArguments[] = {strProgram.data(), strMode.data(), strPort.data(), nullptr};
-    const bool bStarted = posix_spawn(&m_Pid, strProgram.c_str(), &Actions, nullptr, pArguments, environ) == 0;
-    posix_spawn_file_actions_destroy(&Actions);
-    close(nInput[0]);
-    m_nInput = nInput[1];
-    return bStarted;
-  }
-  ~CNeighbourProcess() {
-    if (m_nInput >= 0) close(m_nInput);
-    if (m_Pid <= 0) return;
-    for (int nWaited = 0; waitpid(m_Pid, nullptr, WNOHANG) == 0; nWaited += 10) {
-      if (nWaited > 5000) {
-        kill(m_Pid, SIGKILL);
-        waitpid(m_Pid, nullptr, 0);
-        return;
-      }
-      usleep(10 * 1000);
-    }
-  }
-
- private:
-  pid_t m_Pid = -1;
-  int m_nInput = -1;
-};
-
 void OpenEnlargedView(CCamlinkControl& Seat) {
   Seat.SendMessage(WM_COMMAND, MAKEWPARAM(IDC_BT_CLONE, BN_CLICKED),
                    reinterpret_cast<LPARAM>(Seat.GetDlgItem(IDC_BT_CLONE)->GetSafeHwnd()));
@@ -228,8 +188,10 @@ int RunOverRelay(const std::string& strFolder, WORD wPort) {
   camlink_test::FakeClientKernel kernel;
   CCamlinkManager manager;
   CTableDemoWnd table;
-  CNeighbourProcess neighbour;
-  if (!table.Make() || !SeatRelayTable(kernel, manager, table, kMeID, wPort) || !neighbour.Start(wPort)) {
+  // This program again as the neighbour, ended by closing its input.
+  tq::InputPipedChild neighbour;
+  if (!table.Make() || !SeatRelayTable(kernel, manager, table, kMeID, wPort) ||
+      !neighbour.Start(tq::ProgramFolder() / "camlinkdemo", {"--neighbour", std::to_string(wPort)})) {
     std::fprintf(stderr, "%s: the table over the relay was not set up\n", kProgram);
     return 1;
   }
