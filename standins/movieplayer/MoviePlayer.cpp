@@ -95,15 +95,12 @@ class MoviePlayer final : public IShockwaveFlash,
                           public pf::PlainOleObject,
                           public IOleInPlaceObjectWindowless,
                           public IViewObjectEx,
-                          public IConnectionPointContainer,
-                          public IProvideClassInfo2 {
+                          public pf::EventSource {
  public:
-  MoviePlayer() : events_(new pf::ConnectionPoint(this, DIID__IShockwaveFlashEvents)) {}
+  MoviePlayer() : EventSource(DIID__IShockwaveFlashEvents) {}
   ~MoviePlayer() {
     stopTimer();
     deactivate();
-    events_->detach();
-    events_->Release();
   }
 
   // IUnknown
@@ -337,32 +334,6 @@ class MoviePlayer final : public IShockwaveFlash,
     return E_NOTIMPL;
   }
 
-  // IConnectionPointContainer
-  HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** points) override {
-    if (points) *points = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** point) override {
-    if (!point) return E_POINTER;
-    *point = nullptr;
-    if (riid != DIID__IShockwaveFlashEvents) return CONNECT_E_NOCONNECTION;
-    *point = events_;
-    events_->AddRef();
-    return S_OK;
-  }
-
-  // IProvideClassInfo2
-  HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** info) override {
-    if (info) *info = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetGUID(DWORD kind, GUID* guid) override {
-    if (!guid) return E_POINTER;
-    if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) return E_INVALIDARG;
-    *guid = DIID__IShockwaveFlashEvents;
-    return S_OK;
-  }
-
   void tick();
   void paintWindow();
 
@@ -395,7 +366,6 @@ class MoviePlayer final : public IShockwaveFlash,
   void stopTimer();
 
   std::atomic<ULONG> refs_{1};
-  pf::ConnectionPoint* events_;
   IOleInPlaceSite* inPlaceSite_ = nullptr;  // while active; a windowless site when windowless_
   bool windowless_ = false;
   HWND window_ = nullptr;
@@ -606,10 +576,10 @@ void MoviePlayer::fire(DISPID id, long value) {
   VariantInit(&argument);
   argument.vt = VT_I4;
   argument.lVal = static_cast<LONG>(value);
-  events_->fire(id, {argument});
+  events().fire(id, {argument});
 }
 
-void MoviePlayer::fire(DISPID id) { events_->fire(id); }
+void MoviePlayer::fire(DISPID id) { events().fire(id); }
 
 void MoviePlayer::tick() {
   stopTimer();

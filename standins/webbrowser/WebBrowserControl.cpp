@@ -149,15 +149,12 @@ constexpr Member kMembers[] = {
 class WebBrowserControl final : public IWebBrowser2,
                                 public pf::PlainOleObject,
                                 public IOleInPlaceObject,
-                                public IConnectionPointContainer,
-                                public IProvideClassInfo2,
+                                public pf::EventSource,
                                 private WebViewSink {
  public:
-  WebBrowserControl() : events_(new pf::ConnectionPoint(this, DIID_DWebBrowserEvents2)), view_(*this) {}
+  WebBrowserControl() : EventSource(DIID_DWebBrowserEvents2), view_(*this) {}
   ~WebBrowserControl() {
     view_.destroy();
-    events_->detach();
-    events_->Release();
     releaseSite();
     for (auto& [name, value] : properties_) VariantClear(&value);
   }
@@ -407,32 +404,6 @@ class WebBrowserControl final : public IWebBrowser2,
   }
   HRESULT STDMETHODCALLTYPE ReactivateAndUndo() override { return E_NOTIMPL; }
 
-  // ---- IConnectionPointContainer ----
-  HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** ppEnum) override {
-    if (ppEnum) *ppEnum = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** ppCP) override {
-    if (!ppCP) return E_POINTER;
-    *ppCP = nullptr;
-    if (riid != DIID_DWebBrowserEvents2) return CONNECT_E_NOCONNECTION;
-    *ppCP = events_;
-    events_->AddRef();
-    return S_OK;
-  }
-
-  // ---- IProvideClassInfo2: the container learns the events' interface here ----
-  HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** ppTI) override {
-    if (ppTI) *ppTI = nullptr;
-    return E_NOTIMPL;
-  }
-  HRESULT STDMETHODCALLTYPE GetGUID(DWORD kind, GUID* pGUID) override {
-    if (!pGUID) return E_POINTER;
-    if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) return E_INVALIDARG;
-    *pGUID = DIID_DWebBrowserEvents2;
-    return S_OK;
-  }
-
  private:
   // ---- WebViewSink: events and the document host ----
   bool beforeNavigate(const Navigation& n) override;
@@ -522,7 +493,6 @@ class WebBrowserControl final : public IWebBrowser2,
   HRESULT invokeMember(DISPID id, WORD flags, DISPPARAMS& params, VARIANT* result);
 
   std::atomic<ULONG> refs_{1};
-  pf::ConnectionPoint* events_;
   WebView view_;
   IOleInPlaceSite* inPlaceSite_ = nullptr;
   IDocHostUIHandler* host_ = nullptr;
@@ -663,7 +633,7 @@ bool WebBrowserControl::beforeNavigate(const Navigation& n) {
   }
   VARIANT_BOOL cancel = VARIANT_FALSE;
   AddRef();  // a sink may release the control from inside its handler
-  events_->fire(DISPID_BEFORENAVIGATE2, {dispatchArg(this), refArg(&url.v), refArg(&flags.v), refArg(&frame.v),
+  events().fire(DISPID_BEFORENAVIGATE2, {dispatchArg(this), refArg(&url.v), refArg(&flags.v), refArg(&frame.v),
                                          refArg(&post.v), refArg(&headers.v), cancelArg(&cancel)});
   Release();
   return cancel != VARIANT_FALSE;
@@ -674,7 +644,7 @@ bool WebBrowserControl::navigateError(const std::string& address, const std::str
   OwnedValue url(address), frame(targetFrame), code(static_cast<LONG>(status));
   VARIANT_BOOL cancel = VARIANT_FALSE;
   AddRef();
-  events_->fire(DISPID_NAVIGATEERROR,
+  events().fire(DISPID_NAVIGATEERROR,
                 {dispatchArg(this), refArg(&url.v), refArg(&frame.v), refArg(&code.v), cancelArg(&cancel)});
   Release();
   return cancel != VARIANT_FALSE;
@@ -688,7 +658,7 @@ bool WebBrowserControl::windowClosing() {
   child.boolVal = VARIANT_FALSE;
   VARIANT_BOOL cancel = VARIANT_FALSE;
   AddRef();
-  events_->fire(DISPID_WINDOWCLOSING, {child, cancelArg(&cancel)});
+  events().fire(DISPID_WINDOWCLOSING, {child, cancelArg(&cancel)});
   Release();
   return cancel != VARIANT_FALSE;
 }
@@ -697,7 +667,7 @@ bool WebBrowserControl::windowClosing() {
 void WebBrowserControl::documentComplete(const std::string& address) {
   OwnedValue url(address);
   AddRef();
-  events_->fire(DISPID_DOCUMENTCOMPLETE, {dispatchArg(this), refArg(&url.v)});
+  events().fire(DISPID_DOCUMENTCOMPLETE, {dispatchArg(this), refArg(&url.v)});
   Release();
 }
 

@@ -40,4 +40,48 @@ class ConnectionPoint final : public ComObject<IConnectionPoint, IID_IConnection
   DWORD nextCookie_ = 1;
 };
 
+// The container side of a control with one event interface: it finds that interface's point
+// and names the interface as the default source, which is how a container learns what to
+// advise. The control answers QueryInterface for both interfaces and fires through events().
+class EventSource : public IConnectionPointContainer, public IProvideClassInfo2 {
+ public:
+  explicit EventSource(REFIID events) : eventsIid_(events), events_(new ConnectionPoint(this, events)) {}
+  virtual ~EventSource() {
+    events_->detach();
+    events_->Release();
+  }
+  EventSource(const EventSource&) = delete;
+  EventSource& operator=(const EventSource&) = delete;
+
+  HRESULT STDMETHODCALLTYPE EnumConnectionPoints(IEnumConnectionPoints** points) override {
+    if (points) *points = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE FindConnectionPoint(REFIID riid, IConnectionPoint** point) override {
+    if (!point) return E_POINTER;
+    *point = nullptr;
+    if (riid != eventsIid_) return CONNECT_E_NOCONNECTION;
+    *point = events_;
+    events_->AddRef();
+    return S_OK;
+  }
+  HRESULT STDMETHODCALLTYPE GetClassInfo(ITypeInfo** info) override {
+    if (info) *info = nullptr;
+    return E_NOTIMPL;
+  }
+  HRESULT STDMETHODCALLTYPE GetGUID(DWORD kind, GUID* guid) override {
+    if (!guid) return E_POINTER;
+    if (kind != GUIDKIND_DEFAULT_SOURCE_DISP_IID) return E_INVALIDARG;
+    *guid = eventsIid_;
+    return S_OK;
+  }
+
+ protected:
+  ConnectionPoint& events() { return *events_; }
+
+ private:
+  IID eventsIid_;
+  ConnectionPoint* events_;
+};
+
 }  // namespace pf
