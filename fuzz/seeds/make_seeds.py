@@ -102,3 +102,30 @@ put('wirecore_socket', 'proxy-test', b'\x0b\x00' + bytes([5, 0]) + turn + bytes(
 put('link_packet', 'packets', link_message(0x0101, 1, 2, b'command') + link_message(0x0201, 3, 4, b'data' * 10) +
     link_message(0x0201, 5, 6))
 put('link_packet', 'wrong-size', struct.pack('<IH', 0x0201, 12) + struct.pack('<HHHH', 1, 40, 1, 1) + b'abcd')
+
+# The video relay's protocol: magic, kind, body size, body.
+def relay(kind, body=b''):
+    return struct.pack('<HHI', 0xAC17, kind, len(body)) + body
+
+
+def relay_video(width, height, kind=5, sender=None):
+    stride = (width * 3 + 3) & ~3
+    body = struct.pack('<HHHH', width, height, 24, 0) + bytes((i * 7) & 0xFF for i in range(stride * height))
+    return relay(kind, (struct.pack('<I', sender) if sender is not None else b'') + body)
+
+
+# The relay: a mode byte (client count - 1 in bits 0-1, piece size above), then the clients'
+# turns parted by "\n--\n", turn i from client i modulo the count.
+login = lambda user: relay(1, struct.pack('<IB', user, 6) + b'secret')
+enter = lambda room, camera=1: relay(2, struct.pack('<II', room, camera))
+put('video_relay', 'two-users', b'\x01' + login(501) + enter(7, 2) + turn + login(502) + enter(7) + turn +
+    relay_video(8, 4) + relay(6, b'\x01\x00\x02\x00') + turn + relay(4, struct.pack('<I', 1)) +
+    relay(3, struct.pack('<I', 7)))
+put('video_relay', 'refusals', b'\x42' + login(501) + turn + login(501) + enter(0) + turn + relay(99))
+
+# The SDK: where the first turn is cut, then the relay's answer to each request (login, room).
+put('anychat_packets', 'room', b'\x40' + relay(101, struct.pack('<II', 1234, 0)) + turn +
+    relay(102, struct.pack('<IIIIIII', 12007, 0, 2, 501, 2, 502, 1)) + turn +
+    relay_video(8, 4, 106, 501) + relay(107, struct.pack('<I', 502) + b'\x10\x00\x20\x00') +
+    relay(103, struct.pack('<II', 503, 2)) + relay(105, struct.pack('<II', 501, 1)) + relay(104, struct.pack('<I', 502)))
+put('anychat_packets', 'refused', b'\x00' + relay(101, struct.pack('<II', 1234, 202)))

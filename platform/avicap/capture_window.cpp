@@ -56,20 +56,15 @@ void closeDriver(Driver& driver) {
   driver = Driver{};
 }
 
-template <class Proc>
-Proc driverCall(HMODULE library, const char* name) {
-  return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
-}
-
 // Loads the driver library and opens device `index`; false (nothing kept) when the library,
 // its calls or the device are missing, or the device's format is not one frames can be kept in.
 bool openDriver(Driver& driver, UINT index) {
-  driver.library = LoadLibraryA(pf::kCaptureDriverLibrary);
-  if (!driver.library) return false;
-  auto open = driverCall<CaptureDriverOpenProc>(driver.library, pf::kCaptureDriverOpen);
-  driver.grab = driverCall<CaptureDriverGrabProc>(driver.library, pf::kCaptureDriverGrab);
-  driver.close = driverCall<CaptureDriverCloseProc>(driver.library, pf::kCaptureDriverClose);
-  if (open && driver.grab && driver.close) driver.device = open(index, &driver.format);
+  pf::CaptureDriverCalls calls = pf::LoadCaptureDriver();
+  if (!calls.library) return false;
+  driver.library = calls.library;
+  driver.grab = calls.grab;
+  driver.close = calls.close;
+  driver.device = calls.open(index, &driver.format);
   driver.index = index;
   if (driver.device && formatUsable(driver.format)) return true;
   closeDriver(driver);

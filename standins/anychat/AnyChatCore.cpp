@@ -95,7 +95,6 @@ DWORD AnyChatCore::begin(script::Call call, const std::string& text) {
 }
 
 DWORD AnyChatCore::initSdk(HWND window, DWORD functionMode) {
-  std::string probed;
   std::lock_guard<std::mutex> hold(mutex_);
   if (DWORD failed = begin(script::Call::InitSDK,
                            "BRAC_InitSDK(" + script::WindowText(window) + ", " + std::to_string(functionMode) + ")"))
@@ -256,6 +255,7 @@ DWORD AnyChatCore::cameraControl(DWORD userId, BOOL open) {
   user->cameraOpened = open != FALSE;
   if (user != &own_) return BRAC_SUCCESS;
   own_.cameraState = open ? BRAC_CAMERA_OPEN : BRAC_CAMERA_CLOSED;
+  if (open) ++cameraOpenings_;
   if (roomState_ == RoomState::In && !scripted_)
     send(relay::Writer(relay::Kind::CameraState).putU32(own_.cameraState).finish());
   notify(WM_BRAC_CAMERASTATE, userId, own_.cameraState);
@@ -315,6 +315,7 @@ DWORD AnyChatCore::leaveRoom(DWORD room) {
   if (DWORD failed = begin(script::Call::LeaveRoom, "BRAC_LeaveRoom(" + std::to_string(room) + ")")) return failed;
   if (roomState_ == RoomState::None || room != room_) return BRAC_ERR_NOT_IN_ROOM;
   if (!scripted_) send(relay::Writer(relay::Kind::LeaveRoom).putU32(room).finish());
+  abandonedRoom_ = roomState_ == RoomState::Entering ? room : 0;
   clearRoom();
   return BRAC_SUCCESS;
 }
@@ -346,6 +347,7 @@ void AnyChatCore::dropSession() {
   login_ = Login::None;
   ownUserId_ = 0;
   clearRoom();
+  abandonedRoom_ = 0;
   outbox_.clear();
   wake();
 }
@@ -449,8 +451,12 @@ bool AnyChatCore::onRelayMessage(uint64_t session, const relay::Message& message
     case Kind::RoomEntered: {
       uint32_t room = 0, error = 0;
       std::vector<relay::Member> members;
-      if (roomState_ != RoomState::Entering) bad = "a room entry result nobody asked for";
-      if (!bad) bad = relay::parseRoomEntered(message, room, error, members);
+      bad = relay::parseRoomEntered(message, room, error, members);
+      if (!bad && abandonedRoom_ != 0 && room == abandonedRoom_) {
+        abandonedRoom_ = 0;  // left before the answer came
+        return true;
+      }
+      if (!bad && roomState_ != RoomState::Entering) bad = "a room entry result nobody asked for";
       if (!bad && room != room_) bad = "the result of entering another room";
       if (bad) break;
       enterRoomDone(room, error, members);
@@ -525,7 +531,7 @@ void AnyChatCore::run() {
 
 void AnyChatCore::runMediaTick() {
   bool video = false, audio = false;
-  uint64_t session = 0;
+  uint64_t session = 0, openings = 0;
   DWORD own = 0;
   {
     std::lock_guard<std::mutex> hold(mutex_);
@@ -535,8 +541,10 @@ void AnyChatCore::runMediaTick() {
     }
     session = session_;
     own = ownUserId_;
+    openings = cameraOpenings_;
   }
-  if (!video) media_->closeCamera();
+  if (!video || openings != cameraOpeningsSeen_) media_->closeCamera();
+  cameraOpeningsSeen_ = openings;
   if (video && relayLink_->backlog() < kVideoBacklogMax) {
     std::vector<BYTE> bits;
     BITMAPINFOHEADER header = {};
@@ -647,11 +655,11 @@ void AnyChatCore::scriptCameraState(DWORD userId, DWORD state) {
   if (roomState_ == RoomState::In) notify(WM_BRAC_CAMERASTATE, userId, state);
 }
 
-void AnyChatCore::scriptCloseLink() {
+void AnyChatCore::scriptCloseLink(DWORD errorCode) {
   std::lock_guard<std::mutex> hold(mutex_);
   if (link_ == Link::None) return;
   dropSession();
-  notify(WM_BRAC_LINKCLOSE, BRAC_ERR_LINK_BROKEN, 0);
+  notify(WM_BRAC_LINKCLOSE, errorCode, 0);
 }
 
 void AnyChatCore::scriptNotice(UINT message, WPARAM wParam, LPARAM lParam) {

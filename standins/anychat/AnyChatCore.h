@@ -75,7 +75,7 @@ class AnyChatCore {
   void scriptUserEnter(DWORD userId, DWORD cameraState);
   void scriptUserLeave(DWORD userId);
   void scriptCameraState(DWORD userId, DWORD state);
-  void scriptCloseLink();
+  void scriptCloseLink(DWORD errorCode);
   void scriptNotice(UINT message, WPARAM wParam, LPARAM lParam);
   void scriptVideo(DWORD userId, std::vector<BYTE> bits, const BITMAPINFOHEADER& header);
   void scriptAudio(DWORD userId, std::vector<BYTE> samples);
@@ -135,6 +135,7 @@ class AnyChatCore {
   RoomState roomState_ = RoomState::None;
   DWORD ownUserId_ = 0;
   DWORD room_ = 0;  // the room entered, or being entered
+  DWORD abandonedRoom_ = 0;  // left while its entry was under way: its answer is dropped
   UserState own_;
   std::map<DWORD, UserState> users_;  // the others in the room (scripted: in the script's room)
   uint64_t session_ = 1;              // changes whenever a connection's state is dropped
@@ -143,6 +144,7 @@ class AnyChatCore {
   uint16_t port_ = 0;
   std::vector<uint8_t> outbox_;
   std::string cameraName_;  // the local camera's name, found once per BRAC_InitSDK
+  uint64_t cameraOpenings_ = 0;  // each opening of the own camera takes the camera afresh
 
   // The SDK thread.
   std::thread thread_;
@@ -153,6 +155,7 @@ class AnyChatCore {
   std::condition_variable tasksDone_;
   std::unique_ptr<RelayLink> relayLink_;
   std::unique_ptr<OwnMedia> media_;
+  uint64_t cameraOpeningsSeen_ = 0;  // by the SDK thread
   // Held while a callback runs, so that logging out can wait for it.
   std::mutex callbackGate_;
 };

@@ -55,7 +55,7 @@ void SetAutoNotices(bool on) {
 void UserEnter(DWORD userId, DWORD cameraState) { core().scriptUserEnter(userId, cameraState); }
 void UserLeave(DWORD userId) { core().scriptUserLeave(userId); }
 void CameraState(DWORD userId, DWORD state) { core().scriptCameraState(userId, state); }
-void CloseLink() { core().scriptCloseLink(); }
+void CloseLink(DWORD errorCode) { core().scriptCloseLink(errorCode); }
 void PostNotice(UINT message, WPARAM wParam, LPARAM lParam) { core().scriptNotice(message, wParam, lParam); }
 
 void DeliverVideo(DWORD userId, const void* bits, DWORD length, const BITMAPINFOHEADER& header) {

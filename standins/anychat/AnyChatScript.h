@@ -56,8 +56,8 @@ void UserLeave(DWORD userId);
 // WM_BRAC_CAMERASTATE (userId, state); the user's state is kept for later room entries.
 void CameraState(DWORD userId, DWORD state);
 // The server closes the connection: not connected, logged in or in a room any more;
-// WM_BRAC_LINKCLOSE (BRAC_ERR_LINK_BROKEN, 0).
-void CloseLink();
+// WM_BRAC_LINKCLOSE (errorCode, 0). Nothing without a connection.
+void CloseLink(DWORD errorCode = BRAC_ERR_LINK_BROKEN);
 // Posts any notice to the BRAC_InitSDK window (nothing without one).
 void PostNotice(UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -16,35 +16,15 @@ constexpr LONG kPatternHeight = 120;
 constexpr DWORD kSamplesPerBlock = 800;
 constexpr double kSampleRate = 8000.0;
 
-struct CaptureDriver {
-  CaptureDriverOpenProc open = nullptr;
-  CaptureDriverGrabProc grab = nullptr;
-  CaptureDriverCloseProc close = nullptr;
-};
-
-template <typename Proc>
-Proc driverCall(HMODULE library, const char* name) {
-  return reinterpret_cast<Proc>(reinterpret_cast<void (*)()>(GetProcAddress(library, name)));
-}
-
-// The capture driver's calls, or all null when the library is not there.
-const CaptureDriver& captureDriver() {
-  static const CaptureDriver driver = [] {
-    CaptureDriver found;
-    HMODULE library = LoadLibraryA(pf::kCaptureDriverLibrary);
-    if (!library) return found;
-    found.open = driverCall<CaptureDriverOpenProc>(library, pf::kCaptureDriverOpen);
-    found.grab = driverCall<CaptureDriverGrabProc>(library, pf::kCaptureDriverGrab);
-    found.close = driverCall<CaptureDriverCloseProc>(library, pf::kCaptureDriverClose);
-    if (!found.open || !found.grab || !found.close) found = CaptureDriver{};
-    return found;
-  }();
-  return driver;
+// The capture driver's calls, loaded once; all null when the library is not there.
+const pf::CaptureDriverCalls& captureDriver() {
+  static const pf::CaptureDriverCalls calls = pf::LoadCaptureDriver();
+  return calls;
 }
 
 // A device whose frames the relay can carry, or null.
 void* openDevice(LONG& width, LONG& height) {
-  const CaptureDriver& driver = captureDriver();
+  const pf::CaptureDriverCalls& driver = captureDriver();
   if (!driver.open) return nullptr;
   CaptureDriverFormat format = {};
   void* device = driver.open(0, &format);

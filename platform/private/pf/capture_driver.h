@@ -28,4 +28,26 @@ inline constexpr char kCaptureDriverLibrary[] = "CaptureDriver.dll";
 inline constexpr char kCaptureDriverOpen[] = "CaptureDriverOpen";
 inline constexpr char kCaptureDriverGrab[] = "CaptureDriverGrab";
 inline constexpr char kCaptureDriverClose[] = "CaptureDriverClose";
+
+struct CaptureDriverCalls {
+  HMODULE library = nullptr;
+  CaptureDriverOpenProc open = nullptr;
+  CaptureDriverGrabProc grab = nullptr;
+  CaptureDriverCloseProc close = nullptr;
+};
+
+// Loads the driver library and finds its calls; all null (the library released again) when
+// the library or one of its calls is missing.
+inline CaptureDriverCalls LoadCaptureDriver() {
+  CaptureDriverCalls calls;
+  calls.library = LoadLibraryA(kCaptureDriverLibrary);
+  if (!calls.library) return calls;
+  auto find = [&](const char* name) { return reinterpret_cast<void (*)()>(GetProcAddress(calls.library, name)); };
+  calls.open = reinterpret_cast<CaptureDriverOpenProc>(find(kCaptureDriverOpen));
+  calls.grab = reinterpret_cast<CaptureDriverGrabProc>(find(kCaptureDriverGrab));
+  calls.close = reinterpret_cast<CaptureDriverCloseProc>(find(kCaptureDriverClose));
+  if (calls.open && calls.grab && calls.close) return calls;
+  FreeLibrary(calls.library);
+  return CaptureDriverCalls{};
+}
 }  // namespace pf

@@ -3,13 +3,6 @@
 // logout, refusals, and a relay that breaks the protocol.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
-
-#include <poll.h>
-
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -18,9 +11,8 @@
 #include "AnyChatTestSupport.h"
 #include "CaptureDriverScript.h"
 #include "RawRelayPeer.h"
+#include "PeerProcess.h"
 #include "SimulatorProcess.h"
-
-extern char** environ;
 
 namespace {
 
@@ -29,6 +21,7 @@ namespace script = anychat::script;
 using anychat::testing::DataRecorder;
 using anychat::testing::Notice;
 using anychat::testing::NoticeWindow;
+using anychat::testing::PeerProcess;
 using anychat::testing::RawListener;
 using anychat::testing::RawRelayPeer;
 using anychat::testing::Received;
@@ -128,7 +121,7 @@ TEST_F(AgainstRelay, LoggingInAndEnteringPostTheNoticesInOrder) {
 }
 
 TEST_F(AgainstRelay, TheOthersFramesAndVoiceReachTheCallbacksOnceOpened) {
-  peerEnters(relay::kCameraOpen);
+  peerEnters(relay::kCameraNone);  // so that the only camera notice is the one below
   enterRoom();
   // Sent before the SDK opens the peer: not handed on. The camera state after it tells when
   // the SDK has read it.
@@ -190,6 +183,35 @@ TEST_F(AgainstRelay, TheOwnCameraAndVoiceReachTheOthersAndTheOwnCallbacks) {
   EXPECT_STREQ(name, "Test pattern");
 }
 
+TEST_F(AgainstRelay, AMachineWithACameraSendsItsFramesInsteadOfTheTestPattern) {
+  constexpr LONG kWidth = 5, kHeight = 3;  // rows of 15 bytes padded to 16
+  std::vector<BYTE> still(16 * kHeight);
+  for (size_t i = 0; i < still.size(); ++i) still[i] = static_cast<BYTE>(i * 5);
+  CaptureDriverScriptStill(kWidth, kHeight, still.data(), static_cast<DWORD>(still.size()));
+  char name[128] = {};
+  ASSERT_EQ(BRAC_GetCurVideoCapture(name, sizeof(name)), BRAC_SUCCESS);
+  EXPECT_STREQ(name, "Video4Linux camera");
+  peerEnters(relay::kCameraNone);
+  enterRoom();
+  ASSERT_EQ(BRAC_UserCameraControl(kOwn, 1), BRAC_SUCCESS);
+  RawRelayPeer::Heard heard;
+  ASSERT_TRUE(peer.waitFor(relay::Kind::UserVideo, heard));
+  relay::VideoFrame frame;
+  ASSERT_EQ(relay::parseVideo(heard.body.data() + 4, heard.body.size() - 4, frame), nullptr);
+  EXPECT_EQ(frame.width, 5u);
+  EXPECT_EQ(frame.height, 3u);
+  EXPECT_EQ(std::vector<BYTE>(frame.pixels, frame.pixels + frame.pixelBytes), still);
+  ASSERT_TRUE(data.waitUntil([](const auto& video, const auto&) { return hasFrameOf(video, kOwn); }));
+  EXPECT_EQ(data.video().front().bytes, still);
+  // A camera that gives no frames is none: the test pattern again.
+  BRAC_Logout();
+  CaptureDriverScriptCannotCapture(kWidth, kHeight);
+  ASSERT_EQ(BRAC_InitSDK(window.handle(), BRAC_FUNC_ALL), BRAC_SUCCESS);
+  ASSERT_EQ(BRAC_GetCurVideoCapture(name, sizeof(name)), BRAC_SUCCESS);
+  EXPECT_STREQ(name, "Test pattern");
+  CaptureDriverScriptNoDevice();
+}
+
 TEST_F(AgainstRelay, LogoutStopsTheCallbacksAndTheRoomHearsTheUserLeave) {
   peerEnters(relay::kCameraOpen);
   enterRoom();
@@ -211,6 +233,23 @@ TEST_F(AgainstRelay, LogoutStopsTheCallbacksAndTheRoomHearsTheUserLeave) {
   EXPECT_EQ(BRAC_Login("1234", "", 0), BRAC_ERR_NOT_CONNECTED);
   // Logging in again works.
   enterRoom();
+}
+
+TEST_F(AgainstRelay, LeavingARoomWhileItsEntryIsUnderWayKeepsTheLink) {
+  connectTo(simulator.videoPort());
+  ASSERT_EQ(BRAC_Login("1234", "", 0), BRAC_SUCCESS);
+  ASSERT_TRUE(window.waitFor(WM_BRAC_LOGINSYSTEM));
+  window.take();
+  ASSERT_EQ(BRAC_EnterRoom(kRoom, nullptr, 0), BRAC_SUCCESS);
+  ASSERT_EQ(BRAC_LeaveRoom(kRoom), BRAC_SUCCESS);
+  ASSERT_EQ(BRAC_EnterRoom(kRoom, nullptr, 0), BRAC_SUCCESS);
+  ASSERT_TRUE(window.waitFor(WM_BRAC_ONLINEUSER));
+  peerEnters(relay::kCameraNone);
+  ASSERT_TRUE(window.waitFor(WM_BRAC_USERATROOM));
+  EXPECT_EQ(window.take(), (std::vector<Notice>{{WM_BRAC_ENTERROOM, kRoom, 0},
+                                                {WM_BRAC_ONLINEUSER, 0, kRoom},
+                                                {WM_BRAC_USERATROOM, kPeer, 1}}));
+  EXPECT_EQ(script::Room(), kRoom);
 }
 
 TEST_F(AgainstRelay, ARefusedLoginAndAnUnreachableServerArriveAsNotices) {
@@ -300,81 +339,6 @@ TEST_F(AgainstRelay, ARelayThatBreaksTheProtocolEndsTheConnection) {
 }  // namespace
 
 namespace {
-
-// The peer program, running until its standard input is closed.
-class PeerProcess {
- public:
-  bool start(const std::vector<std::string>& arguments) {
-    int input[2], output[2];
-    if (pipe2(input, O_CLOEXEC) != 0) return false;
-    if (pipe2(output, O_CLOEXEC) != 0) {
-      close(input[0]);
-      close(input[1]);
-      return false;
-    }
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
-    std::string program = ANYCHAT_PEER_PROGRAM;
-    std::vector<std::string> texts(arguments);
-    std::vector<char*> argv = {program.data()};
-    for (std::string& text : texts) argv.push_back(text.data());
-    argv.push_back(nullptr);
-    int spawned = posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(input[0]);
-    close(output[1]);
-    stdin_ = input[1];
-    stdout_ = output[0];
-    return spawned == 0;
-  }
-  // Whether it wrote `line` on a line of its own within `limitMs`.
-  bool says(const std::string& line, int limitMs) {
-    std::string got;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-    pollfd wait = {stdout_, POLLIN, 0};
-    char c = 0;
-    while (std::chrono::steady_clock::now() < deadline && poll(&wait, 1, 100) >= 0) {
-      if (!(wait.revents & (POLLIN | POLLHUP))) continue;
-      if (read(stdout_, &c, 1) != 1) return false;
-      if (c != '\n') {
-        got += c;
-      } else if (got == line) {
-        return true;
-      } else {
-        got.clear();
-      }
-    }
-    return false;
-  }
-  // Closes its input and waits for it; its exit code, or -1.
-  int finish() {
-    if (stdin_ >= 0) close(stdin_);
-    stdin_ = -1;
-    if (pid_ <= 0) return -1;
-    int status = 0;
-    for (int waited = 0; waitpid(pid_, &status, WNOHANG) == 0; waited += 10) {
-      if (waited > 20000) {
-        kill(pid_, SIGKILL);
-        waitpid(pid_, &status, 0);
-        break;
-      }
-      usleep(10 * 1000);
-    }
-    pid_ = -1;
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  }
-  ~PeerProcess() {
-    finish();
-    if (stdout_ >= 0) close(stdout_);
-  }
-
- private:
-  pid_t pid_ = -1;
-  int stdin_ = -1;
-  int stdout_ = -1;
-};
 
 TEST_F(AgainstRelay, TwoProcessesSeeEachOthersTestPatternThroughTheRelay) {
   PeerProcess other;

@@ -215,13 +215,14 @@ TEST_F(Scripted, UsersComeAndGoAndTheLinkCloses) {
   script::CameraState(601, BRAC_CAMERA_OPEN);
   script::UserLeave(602);
   script::UserLeave(603);  // never there: nothing
-  script::CloseLink();
+  script::CloseLink(77);
+  script::CloseLink();  // no connection any more: nothing
   EXPECT_EQ(window.take(), (std::vector<Notice>{{WM_BRAC_USERATROOM, 601, 1},
                                                 {WM_BRAC_CAMERASTATE, 601, BRAC_CAMERA_CLOSED},
                                                 {WM_BRAC_USERATROOM, 602, 1},
                                                 {WM_BRAC_CAMERASTATE, 601, BRAC_CAMERA_OPEN},
                                                 {WM_BRAC_USERATROOM, 602, 0},
-                                                {WM_BRAC_LINKCLOSE, BRAC_ERR_LINK_BROKEN, 0}}));
+                                                {WM_BRAC_LINKCLOSE, 77, 0}}));
   EXPECT_EQ(script::OwnUserId(), 0u);
   EXPECT_EQ(script::Room(), 0u);
   EXPECT_EQ(BRAC_Login("1234", "", 0), BRAC_ERR_NOT_CONNECTED);
