@@ -4,8 +4,8 @@
 #include "CamlinkFixture.h"
 
 #include "CaptureDriverScript.h"
+#include "PeerProcess.h"
 #include "SimulatorProcess.h"
-#include "child_process.h"
 #include "pump_until.h"
 
 #include <cstdlib>
@@ -26,7 +26,7 @@ class CamlinkRelayTest : public CamlinkFixture {
   }
   void TearDown() override {
     manager->LogoutVideoSystem();
-    neighbour.Finish();
+    neighbour.finish();
     simulator.stop();
     CamlinkFixture::TearDown();
   }
@@ -44,14 +44,14 @@ class CamlinkRelayTest : public CamlinkFixture {
   }
 
   tqsim::SimulatorProcess simulator;
-  tq::InputPipedChild neighbour;
+  anychat::testing::PeerProcess neighbour;
 };
 
 TEST_F(CamlinkRelayTest, TheNeighboursCameraAndVoiceReachItsSeatAndOursReachTheNeighbour) {
   SeatTable();
   manager->SetCamlinkInfo(kMeID, 0x0100007F, simulator.videoPort());
-  ASSERT_TRUE(neighbour.Start(ANYCHAT_PEER_PROGRAM, {std::to_string(simulator.videoPort()), std::to_string(kLeftID),
-                                                     std::to_string(kMeID), std::to_string(kRoomID)}));
+  ASSERT_TRUE(neighbour.start({std::to_string(simulator.videoPort()), std::to_string(kLeftID), std::to_string(kMeID),
+                               std::to_string(kRoomID)}));
   manager->LoginVideoSystem();
   // The neighbour's colour bars at the left-hand seat (bars of 20 pixels, 160 wide stretched
   // to 161), its voice on the meter.
@@ -66,9 +66,9 @@ TEST_F(CamlinkRelayTest, TheNeighboursCameraAndVoiceReachItsSeatAndOursReachTheN
   // The own camera reaches the own seat as well.
   ASSERT_TRUE(tq::PumpUntil([&] { return SeatPixel(2, 10, 20) == PatternColour(kMeID, 10, 20); }, 20000));
 
-  // The neighbour ends well when it has seen three of our frames and our voice.
-  tq::PumpUntil([] { return false; }, 1500);
-  EXPECT_EQ(tq::ExitCodeOf(neighbour.Finish()), 0);
+  // The neighbour has seen three whole frames of our camera and our voice, and nothing bad.
+  EXPECT_TRUE(neighbour.says("seen", 20000));
+  EXPECT_EQ(neighbour.finish(), 0);
 }
 
 }  // namespace
