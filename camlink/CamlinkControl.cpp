@@ -226,6 +226,11 @@ bool CCamlinkControl::OnEventReset() {
   m_UserInfo = tagUserInfo{};
   m_bVideoOn = true;
   m_bAudioOn = true;
+  // The buttons show what the flags say again.
+  if (m_bInitialised) {
+    SetVideoButtonImage();
+    SetAudioButtonImage();
+  }
   return true;
 }
 

@@ -252,10 +252,12 @@ TEST_F(CamlinkControlTest, VoiceButtonTogglesTheVoiceAndEmptiesTheMeter) {
   EXPECT_TRUE(CallMade("BRAC_UserSpeakControl(2001, 1)"));
   EXPECT_EQ(TipOf(Button(IDC_BT_AUDIO)), "禁止语音");
 
-  // A reset turns both back on.
+  // A reset turns both back on, buttons included.
   ClickButton(IDC_BT_AUDIO);
+  EXPECT_EQ(TipOf(Button(IDC_BT_AUDIO)), "启用语音");
   seat.OnEventReset();
   EXPECT_EQ(seat.GetVideoUserID(), 0u);
+  EXPECT_EQ(TipOf(Button(IDC_BT_AUDIO)), "禁止语音");
   script::ClearCalls();
   ClickButton(IDC_BT_AUDIO);
   EXPECT_TRUE(script::Calls().empty());
