@@ -80,6 +80,14 @@ echo "screenshots of the seats and the enlarged view."
 ./camlinkdemo "$(pwd)"
 echo
 
+echo "== Props"
+echo "A room-like window owning the props of a server's list and the loudspeaker dialog: the kind,"
+echo "its note, the count the bank pays for in the title, a coloured message and the emoticon picker."
+echo "Live with a display (the button opens the dialog, a confirmed loudspeaker is printed), else"
+echo "screenshots of the dialog and of it with the picker open."
+./trinketrydemo "$(pwd)"
+echo
+
 echo "== A request to the logon server"
 echo "The platform simulator listens on 127.0.0.1:8131; a mission connects to it through the"
 echo "Wirecore socket (the fallback host, as no server list is configured), sends its request"

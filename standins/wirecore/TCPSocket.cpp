@@ -12,9 +12,14 @@ constexpr char kNotifyClass[] = "WirecoreSocketNotify";
 constexpr size_t kSendBufferMax = 1 << 20;  // a peer that reads nothing for this long is dropped
 constexpr int kReadChunk = 16384;
 
+// A class of that name whose procedure is not this copy's was left by an earlier load of the
+// library (class names outlive a library's code), so it is put back with this copy's.
 bool RegisterNotifyClass() {
   WNDCLASS existing = {};
-  if (GetClassInfo(nullptr, kNotifyClass, &existing)) return true;
+  if (GetClassInfo(nullptr, kNotifyClass, &existing)) {
+    if (existing.lpfnWndProc == CTCPSocket::NotifyWndProc) return true;
+    if (!UnregisterClass(kNotifyClass, existing.hInstance)) return false;
+  }
   WNDCLASS windowClass = {};
   windowClass.lpfnWndProc = CTCPSocket::NotifyWndProc;
   windowClass.lpszClassName = kNotifyClass;

@@ -126,6 +126,19 @@ TEST_F(WirecoreSocket, RefusedConnectReachesTheLinkEvent) {
   EXPECT_TRUE(ConnectToSimulator());
 }
 
+// An earlier load of the library leaves its notify class behind, pointing at code that is gone
+// once the library is unloaded; a later copy must not create its windows from it.
+TEST_F(WirecoreSocket, ANotifyClassLeftByAnEarlierLoadIsReplaced) {
+  UnregisterClass("WirecoreSocketNotify", nullptr);
+  WNDCLASS leftover = {};
+  leftover.lpfnWndProc = DefWindowProc;
+  leftover.lpszClassName = "WirecoreSocketNotify";
+  ASSERT_NE(RegisterClass(&leftover), 0);
+  ASSERT_EQ(socket_->Connect(htonl(INADDR_LOOPBACK), ClosedPort()), CONNECT_RESULT_STARTED);
+  ASSERT_TRUE(tq::PumpUntil([&] { return !sink_.links.empty(); }));
+  EXPECT_EQ(sink_.links, std::vector<INT>{WSAECONNREFUSED});
+}
+
 TEST_F(WirecoreSocket, ReleaseInsideItsOwnEventIsSafe) {
   HMODULE hModule = LoadLibraryA(WIRECORE_MODULE_NAME);
   ASSERT_NE(hModule, nullptr);
