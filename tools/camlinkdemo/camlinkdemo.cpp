@@ -105,6 +105,18 @@ bool SeatTheTable(camlink_test::FakeClientKernel& Kernel, CCamlinkManager& Manag
   return true;
 }
 
+// What each mode of the demo holds: the skin managers at the default colour, the table's kernel,
+// the video chat's manager and the table window.
+class CDemoTable {
+ public:
+  CDemoTable() { resources.SetSkinResource(tagSkinRenderInfo{DEFAULT_SKIN_HUE, 0.0, 0.0}); }
+  CSkinRenderManager render;
+  CSkinResourceManager resources;
+  camlink_test::FakeClientKernel kernel;
+  CCamlinkManager manager;
+  CTableDemoWnd table;
+};
+
 // Dispatches this thread's messages for a while (INFINITE: for ever), or until `done` says so.
 template <class Done>
 bool PumpFor(DWORD dwMilliseconds, Done done) {
@@ -137,12 +149,10 @@ bool SeatRelayTable(camlink_test::FakeClientKernel& Kernel, CCamlinkManager& Man
 
 // The neighbour: logged in as the left-hand user in a hidden table until its input ends.
 int RunNeighbour(WORD wPort) {
-  CSkinRenderManager render;
-  CSkinResourceManager resources;
-  camlink_test::FakeClientKernel kernel;
-  CCamlinkManager manager;
-  CTableDemoWnd table;
-  if (!table.Make() || !SeatRelayTable(kernel, manager, table, kLeftID, wPort)) return 1;
+  CDemoTable Demo;
+  CCamlinkManager& manager = Demo.manager;
+  CTableDemoWnd& table = Demo.table;
+  if (!table.Make() || !SeatRelayTable(Demo.kernel, manager, table, kLeftID, wPort)) return 1;
   PumpFor(INFINITE, [] {
     pollfd Input = {STDIN_FILENO, POLLIN, 0};
     char cbIgnored[64];
@@ -182,15 +192,12 @@ int Screenshots(CTableDemoWnd& Table, const std::string& strFolder) {
 // The own user's table over the relay, the neighbour in a second process; a screenshot once the
 // neighbour's frames have arrived for a while.
 int RunOverRelay(const std::string& strFolder, WORD wPort) {
-  CSkinRenderManager render;
-  CSkinResourceManager resources;
-  resources.SetSkinResource(tagSkinRenderInfo{DEFAULT_SKIN_HUE, 0.0, 0.0});
-  camlink_test::FakeClientKernel kernel;
-  CCamlinkManager manager;
-  CTableDemoWnd table;
+  CDemoTable Demo;
+  CCamlinkManager& manager = Demo.manager;
+  CTableDemoWnd& table = Demo.table;
   // This program again as the neighbour, ended by closing its input.
   tq::InputPipedChild neighbour;
-  if (!table.Make() || !SeatRelayTable(kernel, manager, table, kMeID, wPort) ||
+  if (!table.Make() || !SeatRelayTable(Demo.kernel, manager, table, kMeID, wPort) ||
       !neighbour.Start(tq::ProgramFolder() / "camlinkdemo", {"--neighbour", std::to_string(wPort)})) {
     std::fprintf(stderr, "%s: the table over the relay was not set up\n", kProgram);
     return 1;
@@ -219,18 +226,15 @@ int main(int argc, char** argv) {
     return RunNeighbour(static_cast<WORD>(std::strtoul(argv[2], nullptr, 10)));
   if (argc == 4 && std::strcmp(argv[2], "--relay") == 0)
     return RunOverRelay(argv[1], static_cast<WORD>(std::strtoul(argv[3], nullptr, 10)));
-  CSkinRenderManager render;
-  CSkinResourceManager resources;
-  resources.SetSkinResource(tagSkinRenderInfo{DEFAULT_SKIN_HUE, 0.0, 0.0});
-  camlink_test::FakeClientKernel kernel;
-  CCamlinkManager manager;
-  CTableDemoWnd table;
+  CDemoTable Demo;
+  CCamlinkManager& manager = Demo.manager;
+  CTableDemoWnd& table = Demo.table;
   if (!table.Make()) {
     std::fprintf(stderr, "%s: the demo window was not made\n", kProgram);
     return 1;
   }
   table.ShowWindow(SW_SHOW);
-  if (!SeatTheTable(kernel, manager, table)) {
+  if (!SeatTheTable(Demo.kernel, manager, table)) {
     std::fprintf(stderr, "%s: the table was not seated (the user item component is missing?)\n", kProgram);
     return 1;
   }
