@@ -88,6 +88,15 @@ echo "screenshots of the dialog and of it with the picker open."
 ./trinketrydemo "$(pwd)"
 echo
 
+echo "== The prop bar and the buy dialog"
+echo "A room's bar and a table's bar over one server list (the table's own gifts, no loudspeakers),"
+echo "with scroll buttons, a hand, a hover frame and a name tip over a gift; a click opens the buy"
+echo "dialog against an own user with 5 000 in the bank (the table has two free uses left). Live"
+echo "with a display (buying for 小红 or 老王 prints the purchase), else screenshots of the bars"
+echo "with a gift hovered and of the dialog, with a price and with free uses."
+./propbardemo "$(pwd)"
+echo
+
 echo "== A request to the logon server"
 echo "The platform simulator listens on 127.0.0.1:8131; a mission connects to it through the"
 echo "Wirecore socket (the fallback host, as no server list is configured), sends its request"

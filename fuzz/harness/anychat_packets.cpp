@@ -71,7 +71,8 @@ bool answer(const MSG& msg) {
 }
 
 struct NoticeWindow {
-  NoticeWindow() : handle(CreateWindowExA(0, "STATIC", "notices", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr)) {}
+  NoticeWindow()
+      : handle(CreateWindowExA(0, "STATIC", "notices", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr)) {}
   ~NoticeWindow() { DestroyWindow(handle); }
   HWND handle;
 };

@@ -22,7 +22,7 @@ static_assert(relay::kCameraNone == BRAC_CAMERA_NONE && relay::kCameraClosed == 
 
 namespace {
 
-constexpr size_t kTextMax = 256;       // longest argument text read from a caller
+constexpr size_t kTextMax = 256;  // longest argument text read from a caller
 constexpr size_t kAddressTextMax = 30;
 constexpr auto kMediaTick = std::chrono::milliseconds(100);
 constexpr size_t kVideoBacklogMax = 1 << 20;  // own frames are skipped while this much is unsent
@@ -109,9 +109,9 @@ DWORD AnyChatCore::initSdk(HWND window, DWORD functionMode) {
 
 DWORD AnyChatCore::setVideoCallback(DWORD pixelFormat, BRAC_VideoData_CallBack callback, LPVOID userValue) {
   std::lock_guard<std::mutex> hold(mutex_);
-  if (DWORD failed = begin(script::Call::SetVideoDataCallBack, "BRAC_SetVideoDataCallBack(" +
-                                                                   std::to_string(pixelFormat) + ", " +
-                                                                   (callback ? "callback" : "null") + ")"))
+  if (DWORD failed =
+          begin(script::Call::SetVideoDataCallBack, "BRAC_SetVideoDataCallBack(" + std::to_string(pixelFormat) + ", " +
+                                                        (callback ? "callback" : "null") + ")"))
     return failed;
   if (pixelFormat != BRAC_PIX_FMT_RGB24) return BRAC_ERR_BAD_ARGUMENT;
   videoCallback_ = callback;
@@ -131,8 +131,8 @@ DWORD AnyChatCore::setAudioCallback(BRAC_AudioData_CallBack callback, LPVOID use
 
 DWORD AnyChatCore::connect(LPCTSTR serverAddress, DWORD port) {
   std::lock_guard<std::mutex> hold(mutex_);
-  if (DWORD failed = begin(script::Call::Connect,
-                           "BRAC_Connect(" + quoted(serverAddress) + ", " + std::to_string(port) + ")"))
+  if (DWORD failed =
+          begin(script::Call::Connect, "BRAC_Connect(" + quoted(serverAddress) + ", " + std::to_string(port) + ")"))
     return failed;
   if (!window_) return BRAC_ERR_NOT_INIT;
   std::string address;
@@ -155,8 +155,8 @@ DWORD AnyChatCore::connect(LPCTSTR serverAddress, DWORD port) {
 
 DWORD AnyChatCore::login(LPCTSTR userName, LPCTSTR password) {
   std::lock_guard<std::mutex> hold(mutex_);
-  if (DWORD failed = begin(script::Call::Login,
-                           "BRAC_Login(" + quoted(userName) + ", " + secretText(password) + ", 0)"))
+  if (DWORD failed =
+          begin(script::Call::Login, "BRAC_Login(" + quoted(userName) + ", " + secretText(password) + ", 0)"))
     return failed;
   if (!window_) return BRAC_ERR_NOT_INIT;
   DWORD userId = 0;
@@ -176,7 +176,11 @@ DWORD AnyChatCore::login(LPCTSTR userName, LPCTSTR password) {
   }
   login_ = Login::Pending;
   const auto lengthByte = static_cast<uint8_t>(passwordLength);
-  send(relay::Writer(relay::Kind::Login).putU32(userId).putBytes(&lengthByte, 1).putBytes(password, passwordLength).finish());
+  send(relay::Writer(relay::Kind::Login)
+           .putU32(userId)
+           .putBytes(&lengthByte, 1)
+           .putBytes(password, passwordLength)
+           .finish());
   return BRAC_SUCCESS;
 }
 
@@ -230,10 +234,10 @@ UserState* AnyChatCore::findUser(DWORD userId) {
 
 DWORD AnyChatCore::setVideoPos(DWORD userId, HWND window, INT left, INT top, INT right, INT bottom) {
   std::lock_guard<std::mutex> hold(mutex_);
-  if (DWORD failed = begin(script::Call::SetVideoPos,
-                           "BRAC_SetVideoPos(" + std::to_string(userId) + ", " + script::WindowText(window) + ", " +
-                               std::to_string(left) + ", " + std::to_string(top) + ", " + std::to_string(right) +
-                               ", " + std::to_string(bottom) + ")"))
+  if (DWORD failed = begin(script::Call::SetVideoPos, "BRAC_SetVideoPos(" + std::to_string(userId) + ", " +
+                                                          script::WindowText(window) + ", " + std::to_string(left) +
+                                                          ", " + std::to_string(top) + ", " + std::to_string(right) +
+                                                          ", " + std::to_string(bottom) + ")"))
     return failed;
   if (!window_) return BRAC_ERR_NOT_INIT;
   if (window && !IsWindow(window)) return BRAC_ERR_BAD_ARGUMENT;
@@ -276,9 +280,9 @@ DWORD AnyChatCore::speakControl(DWORD userId, BOOL open) {
 
 DWORD AnyChatCore::onlineUsers(LPDWORD userIds, DWORD& userCount) {
   std::lock_guard<std::mutex> hold(mutex_);
-  if (DWORD failed = begin(script::Call::GetOnlineUser, std::string("BRAC_GetOnlineUser(") +
-                                                            (userIds ? "array" : "null") + ", " +
-                                                            std::to_string(userCount) + ")"))
+  if (DWORD failed =
+          begin(script::Call::GetOnlineUser, std::string("BRAC_GetOnlineUser(") + (userIds ? "array" : "null") + ", " +
+                                                 std::to_string(userCount) + ")"))
     return failed;
   if (roomState_ != RoomState::In) return BRAC_ERR_NOT_IN_ROOM;
   if (!userIds) {
@@ -432,7 +436,8 @@ bool AnyChatCore::onRelayMessage(uint64_t session, const relay::Message& message
       deliverAudio(session, false, sender, message.body + 4, static_cast<DWORD>(message.size - 4));
       return true;
     }
-    BITMAPINFOHEADER header = script::TestPatternHeader(static_cast<LONG>(frame.width), static_cast<LONG>(frame.height));
+    BITMAPINFOHEADER header =
+        script::TestPatternHeader(static_cast<LONG>(frame.width), static_cast<LONG>(frame.height));
     deliverVideo(session, false, sender, frame.pixels, static_cast<DWORD>(frame.pixelBytes), header);
     return true;
   }
@@ -483,9 +488,7 @@ bool AnyChatCore::onRelayMessage(uint64_t session, const relay::Message& message
       if (bad) break;
       if (roomState_ == RoomState::In && users_.erase(words[0]) > 0) notify(WM_BRAC_USERATROOM, words[0], 0);
       return true;
-    default:
-      bad = "a message of an unknown kind";
-      break;
+    default: bad = "a message of an unknown kind"; break;
   }
   why = bad;
   return false;
@@ -514,8 +517,7 @@ void AnyChatCore::run() {
       nextTick = now + kMediaTick;
     }
     std::vector<pollfd> polls = {{wakeFd_, POLLIN, 0}};
-    int timeoutMs =
-        static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - now).count()) + 1;
+    int timeoutMs = static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(nextTick - now).count()) + 1;
     relayLink_->prepare(takeLinkWork(), polls, timeoutMs);
     if (poll(polls.data(), polls.size(), timeoutMs) < 0 && errno != EINTR) logFailure("the SDK thread cannot wait");
     if (polls[0].revents & POLLIN) {

@@ -134,7 +134,7 @@ class AnyChatCore {
   Login login_ = Login::None;
   RoomState roomState_ = RoomState::None;
   DWORD ownUserId_ = 0;
-  DWORD room_ = 0;  // the room entered, or being entered
+  DWORD room_ = 0;           // the room entered, or being entered
   DWORD abandonedRoom_ = 0;  // left while its entry was under way: its answer is dropped
   UserState own_;
   std::map<DWORD, UserState> users_;  // the others in the room (scripted: in the script's room)
@@ -143,7 +143,7 @@ class AnyChatCore {
   std::string address_;
   uint16_t port_ = 0;
   std::vector<uint8_t> outbox_;
-  std::string cameraName_;  // the local camera's name, found once per BRAC_InitSDK
+  std::string cameraName_;       // the local camera's name, found once per BRAC_InitSDK
   uint64_t cameraOpenings_ = 0;  // each opening of the own camera takes the camera afresh
 
   // The SDK thread.

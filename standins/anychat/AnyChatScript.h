@@ -16,8 +16,19 @@ namespace anychat::script {
 
 // The SDK's calls, for FailCall.
 enum class Call {
-  InitSDK, SetVideoDataCallBack, SetAudioDataCallBack, Connect, Login, EnterRoom, SetVideoPos,
-  UserCameraControl, UserSpeakControl, GetOnlineUser, GetCurVideoCapture, LeaveRoom, Logout
+  InitSDK,
+  SetVideoDataCallBack,
+  SetAudioDataCallBack,
+  Connect,
+  Login,
+  EnterRoom,
+  SetVideoPos,
+  UserCameraControl,
+  UserSpeakControl,
+  GetOnlineUser,
+  GetCurVideoCapture,
+  LeaveRoom,
+  Logout
 };
 
 // Scripted mode from now on: whatever the SDK held (window, callbacks, connection, login, room,

@@ -46,5 +46,4 @@ DWORD BRAC_GetCurVideoCapture(LPTSTR deviceName, DWORD length) {
 DWORD BRAC_LeaveRoom(DWORD room) { return AnyChatCore::instance().leaveRoom(room); }
 
 DWORD BRAC_Logout() { return AnyChatCore::instance().logout(); }
-
 }

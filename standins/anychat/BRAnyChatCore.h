@@ -43,26 +43,26 @@ static_assert(WM_BRAC_CAMERASTATE == 0x4D3);
 
 // Error codes.
 #define BRAC_SUCCESS 0
-#define BRAC_ERR_NOT_INIT 2            // BRAC_InitSDK not called (or without a window)
-#define BRAC_ERR_BAD_ARGUMENT 3        // an argument out of range, a bad window, a bad address text
-#define BRAC_ERR_CONNECT_FAILED 100    // the server could not be reached
-#define BRAC_ERR_NOT_CONNECTED 101     // no connection to the server
-#define BRAC_ERR_ALREADY_CONNECTED 102 // a connection is there or under way
-#define BRAC_ERR_LINK_BROKEN 103       // the server closed the connection or broke its protocol
-#define BRAC_ERR_NOT_LOGGED_IN 200     // no login (or one under way)
-#define BRAC_ERR_ALREADY_LOGGED_IN 201 // logged in, or a login under way
-#define BRAC_ERR_LOGIN_REFUSED 202     // the server refused the user (unknown, or logged in elsewhere)
-#define BRAC_ERR_NOT_IN_ROOM 300       // not in that room
-#define BRAC_ERR_ALREADY_IN_ROOM 301   // in a room, or an entry under way
-#define BRAC_ERR_ROOM_REFUSED 302      // the server refused the room
-#define BRAC_ERR_NO_USER 400           // that user is neither the own user nor in the room
-#define BRAC_ERR_NO_DEVICE 500         // no local camera
-#define BRAC_ERR_BUFFER_SMALL 501      // the caller's buffer is too small for the answer
+#define BRAC_ERR_NOT_INIT 2             // BRAC_InitSDK not called (or without a window)
+#define BRAC_ERR_BAD_ARGUMENT 3         // an argument out of range, a bad window, a bad address text
+#define BRAC_ERR_CONNECT_FAILED 100     // the server could not be reached
+#define BRAC_ERR_NOT_CONNECTED 101      // no connection to the server
+#define BRAC_ERR_ALREADY_CONNECTED 102  // a connection is there or under way
+#define BRAC_ERR_LINK_BROKEN 103        // the server closed the connection or broke its protocol
+#define BRAC_ERR_NOT_LOGGED_IN 200      // no login (or one under way)
+#define BRAC_ERR_ALREADY_LOGGED_IN 201  // logged in, or a login under way
+#define BRAC_ERR_LOGIN_REFUSED 202      // the server refused the user (unknown, or logged in elsewhere)
+#define BRAC_ERR_NOT_IN_ROOM 300        // not in that room
+#define BRAC_ERR_ALREADY_IN_ROOM 301    // in a room, or an entry under way
+#define BRAC_ERR_ROOM_REFUSED 302       // the server refused the room
+#define BRAC_ERR_NO_USER 400            // that user is neither the own user nor in the room
+#define BRAC_ERR_NO_DEVICE 500          // no local camera
+#define BRAC_ERR_BUFFER_SMALL 501       // the caller's buffer is too small for the answer
 
 // One video frame of a user: `bits` holds `length` bytes described by `header`. The bytes are
 // the SDK's, valid only during the call.
-typedef void(CALLBACK* BRAC_VideoData_CallBack)(DWORD userId, LPVOID bits, DWORD length,
-                                                 BITMAPINFOHEADER header, LPVOID userValue);
+typedef void(CALLBACK* BRAC_VideoData_CallBack)(DWORD userId, LPVOID bits, DWORD length, BITMAPINFOHEADER header,
+                                                LPVOID userValue);
 // One audio block of a user: `length` bytes of 16-bit mono samples, the SDK's, valid only
 // during the call.
 typedef void(CALLBACK* BRAC_AudioData_CallBack)(DWORD userId, LPVOID samples, DWORD length, LPVOID userValue);
@@ -102,5 +102,4 @@ DWORD BRAC_LeaveRoom(DWORD room);
 // run (unless it is called from inside a callback, which then finishes first); a callback must
 // therefore never wait for the thread that logs out.
 DWORD BRAC_Logout();
-
 }

@@ -29,11 +29,11 @@ void* openDevice(LONG& width, LONG& height) {
   CaptureDriverFormat format = {};
   void* device = driver.open(0, &format);
   if (!device) return nullptr;
-  bool usable = format.captureReady && format.bitCount == 24 && format.width > 0 && format.height > 0 &&
-                format.width <= static_cast<LONG>(relay::kVideoSideMax) &&
-                format.height <= static_cast<LONG>(relay::kVideoSideMax) &&
-                static_cast<size_t>(relay::videoStride(format.width)) * format.height + relay::kVideoHeadSize <=
-                    relay::kBodyMax;
+  bool usable =
+      format.captureReady && format.bitCount == 24 && format.width > 0 && format.height > 0 &&
+      format.width <= static_cast<LONG>(relay::kVideoSideMax) &&
+      format.height <= static_cast<LONG>(relay::kVideoSideMax) &&
+      static_cast<size_t>(relay::videoStride(format.width)) * format.height + relay::kVideoHeadSize <= relay::kBodyMax;
   if (!usable) {
     driver.close(device);
     return nullptr;

@@ -16,7 +16,7 @@ namespace anychat {
 namespace {
 
 constexpr auto kConnectTimeout = std::chrono::seconds(5);
-constexpr size_t kUnsentMax = 8 << 20;    // a relay that reads nothing for this long is given up
+constexpr size_t kUnsentMax = 8 << 20;     // a relay that reads nothing for this long is given up
 constexpr size_t kReadPerRound = 1 << 20;  // so that the thread's ticks go on under a flood
 
 std::string errorText(int error) { return std::strerror(error); }
@@ -65,8 +65,8 @@ void RelayLink::startConnect(const AnyChatCore::LinkWork& work) {
   ::close(fd_);
   fd_ = -1;
   connecting_ = false;
-  std::fprintf(stderr, "BRAnyChatCore: cannot connect to the video server %s:%u: %s\n", work.address.c_str(),
-               work.port, errorText(error).c_str());
+  std::fprintf(stderr, "BRAnyChatCore: cannot connect to the video server %s:%u: %s\n", work.address.c_str(), work.port,
+               errorText(error).c_str());
   core_.onConnectOutcome(session_, BRAC_ERR_CONNECT_FAILED);
 }
 

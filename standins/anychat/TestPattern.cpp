@@ -11,8 +11,8 @@ namespace {
 
 constexpr int kBars = 8;
 constexpr RGBTRIPLE kBarColours[kBars] = {
-    {255, 255, 255}, {0, 255, 255}, {255, 255, 0}, {0, 255, 0},  // white, yellow, cyan, green (BGR)
-    {255, 0, 255},   {0, 0, 255},   {255, 0, 0},   {16, 16, 16}, // magenta, red, blue, black
+    {255, 255, 255}, {0, 255, 255}, {255, 255, 0}, {0, 255, 0},   // white, yellow, cyan, green (BGR)
+    {255, 0, 255},   {0, 0, 255},   {255, 0, 0},   {16, 16, 16},  // magenta, red, blue, black
 };
 constexpr RGBTRIPLE kStrip = {64, 64, 64};
 constexpr RGBTRIPLE kMarker = {255, 255, 255};
@@ -64,9 +64,9 @@ std::vector<BYTE> TestPatternFrame(DWORD userId, DWORD frameNumber, LONG width, 
 }
 
 bool IsTestPatternOf(DWORD userId, const void* bits, DWORD length, const BITMAPINFOHEADER& header) {
-  if (!bits || header.biSize != sizeof(BITMAPINFOHEADER) || header.biBitCount != 24 ||
-      header.biCompression != BI_RGB || header.biWidth <= 0 || header.biHeight <= 0 ||
-      header.biWidth > static_cast<LONG>(relay::kVideoSideMax) || header.biHeight > static_cast<LONG>(relay::kVideoSideMax))
+  if (!bits || header.biSize != sizeof(BITMAPINFOHEADER) || header.biBitCount != 24 || header.biCompression != BI_RGB ||
+      header.biWidth <= 0 || header.biHeight <= 0 || header.biWidth > static_cast<LONG>(relay::kVideoSideMax) ||
+      header.biHeight > static_cast<LONG>(relay::kVideoSideMax))
     return false;
   const DWORD stride = relay::videoStride(static_cast<uint32_t>(header.biWidth));
   if (length != stride * static_cast<DWORD>(header.biHeight)) return false;

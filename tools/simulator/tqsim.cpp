@@ -95,14 +95,22 @@ int openListener(uint16_t port, uint16_t& boundPort) {
   return fd;
 }
 
-// False when the client is to be dropped.
-bool readClient(tqsim::Data& data, Client& client) {
+// Reads what the client has sent and hands each piece to `take`; false when the client is to
+// be dropped (it closed, or `take` said so).
+template <typename Take>
+bool readAvailable(int fd, Take take) {
   uint8_t buffer[65536];
   for (;;) {
-    ssize_t received = recv(client.fd, buffer, sizeof(buffer), 0);
+    ssize_t received = recv(fd, buffer, sizeof(buffer), 0);
     if (received == 0) return false;
     if (received < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
-    client.reader.append(buffer, static_cast<size_t>(received));
+    if (!take(buffer, static_cast<size_t>(received))) return false;
+  }
+}
+
+bool readClient(tqsim::Data& data, Client& client) {
+  return readAvailable(client.fd, [&](const uint8_t* bytes, size_t size) {
+    client.reader.append(bytes, size);
     wirecore::Frame frame;
     for (;;) {
       auto next = client.reader.next(frame);
@@ -113,24 +121,19 @@ bool readClient(tqsim::Data& data, Client& client) {
       }
       if (!client.closeWhenSent) client.closeWhenSent = tqsim::answerRequest(data, frame, client.output);
     }
-    if (client.output.size() > kSendQueueMax) return false;
-  }
+    return client.output.size() <= kSendQueueMax;
+  });
 }
 
-// False when the video client is to be dropped.
 bool readVideoClient(tqsim::VideoRelay& relay, Client& client) {
-  uint8_t buffer[65536];
-  for (;;) {
-    ssize_t received = recv(client.fd, buffer, sizeof(buffer), 0);
-    if (received == 0) return false;
-    if (received < 0) return errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR;
+  return readAvailable(client.fd, [&](const uint8_t* bytes, size_t size) {
     std::string why;
-    if (!relay.receive(client.relayId, buffer, static_cast<size_t>(received), why)) {
+    if (!relay.receive(client.relayId, bytes, size, why)) {
       std::fprintf(stderr, "tqsim: video client sent %s, dropping it\n", why.c_str());
       return false;
     }
-    if (relay.output(client.relayId).size() > kVideoQueueMax) return false;
-  }
+    return relay.output(client.relayId).size() <= kVideoQueueMax;
+  });
 }
 
 std::vector<uint8_t>& outputOf(tqsim::VideoRelay& relay, Client& client) {

@@ -54,8 +54,7 @@ void openOther() {
 // The next step after a notice; false when a step failed.
 bool onNotice(const MSG& msg, DWORD own, DWORD room) {
   switch (msg.message) {
-    case WM_BRAC_CONNECT:
-      return msg.wParam == 1 && BRAC_Login(std::to_string(own).c_str(), "", 0) == BRAC_SUCCESS;
+    case WM_BRAC_CONNECT: return msg.wParam == 1 && BRAC_Login(std::to_string(own).c_str(), "", 0) == BRAC_SUCCESS;
     case WM_BRAC_LOGINSYSTEM:
       return msg.lParam == 0 && msg.wParam == own && BRAC_EnterRoom(room, nullptr, 0) == BRAC_SUCCESS;
     case WM_BRAC_ENTERROOM:
@@ -117,7 +116,8 @@ int main(int argc, char** argv) {
   }
   BRAC_Logout();
   DestroyWindow(window);
-  std::fprintf(stderr, "anychat_peer: %d frames, %d voice blocks of user %u\n", g_frames.load(), g_voice.load(), g_other);
+  std::fprintf(stderr, "anychat_peer: %d frames, %d voice blocks of user %u\n", g_frames.load(), g_voice.load(),
+               g_other);
   if (failed || g_bad) return 2;
   return g_frames >= 3 && g_voice >= 1 ? 0 : 1;
 }

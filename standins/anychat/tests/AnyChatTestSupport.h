@@ -23,7 +23,8 @@ struct Notice {
 
 class NoticeWindow {
  public:
-  NoticeWindow() : window_(CreateWindowExA(0, "STATIC", "notices", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr)) {}
+  NoticeWindow()
+      : window_(CreateWindowExA(0, "STATIC", "notices", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr)) {}
   ~NoticeWindow() { DestroyWindow(window_); }
   NoticeWindow(const NoticeWindow&) = delete;
   NoticeWindow& operator=(const NoticeWindow&) = delete;
@@ -75,7 +76,8 @@ class DataRecorder {
     auto* self = static_cast<DataRecorder*>(value);
     const auto* bytes = static_cast<const BYTE*>(bits);
     std::lock_guard<std::mutex> hold(self->mutex_);
-    self->video_.push_back({userId, std::vector<BYTE>(bytes, bytes + length), header, value, std::this_thread::get_id()});
+    self->video_.push_back(
+        {userId, std::vector<BYTE>(bytes, bytes + length), header, value, std::this_thread::get_id()});
     self->changed_.notify_all();
   }
   static void CALLBACK onAudio(DWORD userId, LPVOID samples, DWORD length, LPVOID value) {

@@ -110,8 +110,8 @@ TEST_F(AgainstRelay, LoggingInAndEnteringPostTheNoticesInOrder) {
   ASSERT_TRUE(window.waitFor(WM_BRAC_CAMERASTATE));
   peer.close();
   ASSERT_TRUE(window.waitFor(WM_BRAC_USERATROOM));
-  EXPECT_EQ(window.take(), (std::vector<Notice>{{WM_BRAC_CAMERASTATE, kPeer, BRAC_CAMERA_CLOSED},
-                                                {WM_BRAC_USERATROOM, kPeer, 0}}));
+  EXPECT_EQ(window.take(),
+            (std::vector<Notice>{{WM_BRAC_CAMERASTATE, kPeer, BRAC_CAMERA_CLOSED}, {WM_BRAC_USERATROOM, kPeer, 0}}));
   RawRelayPeer late;
   ASSERT_TRUE(late.connect(simulator.videoPort()));
   ASSERT_TRUE(late.login(kPeer + 1));
@@ -173,9 +173,8 @@ TEST_F(AgainstRelay, TheOwnCameraAndVoiceReachTheOthersAndTheOwnCallbacks) {
   ASSERT_TRUE(peer.waitFor(relay::Kind::UserAudio, heard));
   EXPECT_EQ(relay::readU32(heard.body.data()), kOwn);
   EXPECT_EQ(heard.body.size(), 4u + 1600u);
-  ASSERT_TRUE(data.waitUntil([](const auto& video, const auto& audio) {
-    return hasFrameOf(video, kOwn) && hasFrameOf(audio, kOwn);
-  }));
+  ASSERT_TRUE(data.waitUntil(
+      [](const auto& video, const auto& audio) { return hasFrameOf(video, kOwn) && hasFrameOf(audio, kOwn); }));
   Received own = data.video().front();
   EXPECT_TRUE(script::IsTestPatternOf(kOwn, own.bytes.data(), static_cast<DWORD>(own.bytes.size()), own.header));
   char name[128] = {};
@@ -235,6 +234,8 @@ TEST_F(AgainstRelay, LogoutStopsTheCallbacksAndTheRoomHearsTheUserLeave) {
   enterRoom();
 }
 
+// Whether the answer to the first entry comes before or after the leave depends on timing:
+// either way the link stays and the second entry is the one that holds.
 TEST_F(AgainstRelay, LeavingARoomWhileItsEntryIsUnderWayKeepsTheLink) {
   connectTo(simulator.videoPort());
   ASSERT_EQ(BRAC_Login("1234", "", 0), BRAC_SUCCESS);
@@ -243,12 +244,45 @@ TEST_F(AgainstRelay, LeavingARoomWhileItsEntryIsUnderWayKeepsTheLink) {
   ASSERT_EQ(BRAC_EnterRoom(kRoom, nullptr, 0), BRAC_SUCCESS);
   ASSERT_EQ(BRAC_LeaveRoom(kRoom), BRAC_SUCCESS);
   ASSERT_EQ(BRAC_EnterRoom(kRoom, nullptr, 0), BRAC_SUCCESS);
-  ASSERT_TRUE(window.waitFor(WM_BRAC_ONLINEUSER));
   peerEnters(relay::kCameraNone);
   ASSERT_TRUE(window.waitFor(WM_BRAC_USERATROOM));
+  std::vector<Notice> notices = window.take();
+  ASSERT_GE(notices.size(), 3u);
+  EXPECT_EQ(std::vector<Notice>(notices.end() - 3, notices.end()),
+            (std::vector<Notice>{
+                {WM_BRAC_ENTERROOM, kRoom, 0}, {WM_BRAC_ONLINEUSER, 0, kRoom}, {WM_BRAC_USERATROOM, kPeer, 1}}));
+  for (const Notice& notice : notices) EXPECT_NE(notice.message, static_cast<UINT>(WM_BRAC_LINKCLOSE));
+  EXPECT_EQ(script::Room(), kRoom);
+}
+
+// With the answers held back by a relay of the test's own: the answer to the room left while
+// entering is dropped, the second entry's answer holds.
+TEST_F(AgainstRelay, TheAnswerToARoomLeftWhileItWasEnteredIsDropped) {
+  RawListener fake;
+  ASSERT_EQ(BRAC_Connect("127.0.0.1", fake.port()), BRAC_SUCCESS);
+  RawRelayPeer sdk(fake.accept());
+  ASSERT_TRUE(window.waitFor(WM_BRAC_CONNECT));
+  RawRelayPeer::Heard heard;
+  ASSERT_EQ(BRAC_Login("1234", "", 0), BRAC_SUCCESS);
+  ASSERT_TRUE(sdk.waitFor(relay::Kind::Login, heard));
+  ASSERT_TRUE(sdk.send(relay::Writer(relay::Kind::LoginResult).putU32(kOwn).putU32(0).finish()));
+  ASSERT_TRUE(window.waitFor(WM_BRAC_LOGINSYSTEM));
+  window.take();
+  ASSERT_EQ(BRAC_EnterRoom(kRoom, nullptr, 0), BRAC_SUCCESS);
+  ASSERT_EQ(BRAC_LeaveRoom(kRoom), BRAC_SUCCESS);
+  ASSERT_EQ(BRAC_EnterRoom(kRoom, nullptr, 0), BRAC_SUCCESS);
+  ASSERT_TRUE(sdk.waitFor(relay::Kind::EnterRoom, heard));
+  ASSERT_TRUE(sdk.waitFor(relay::Kind::LeaveRoom, heard));
+  ASSERT_TRUE(sdk.waitFor(relay::Kind::EnterRoom, heard));
+  const std::vector<uint8_t> entered =
+      relay::Writer(relay::Kind::RoomEntered).putU32(kRoom).putU32(0).putU32(1).putU32(kPeer).putU32(0).finish();
+  ASSERT_TRUE(sdk.send(entered));
+  ASSERT_TRUE(sdk.send(entered));
+  ASSERT_TRUE(sdk.send(relay::Writer(relay::Kind::UserEntered).putU32(kPeer + 1).putU32(0).finish()));
+  ASSERT_TRUE(window.waitFor(WM_BRAC_USERATROOM));
   EXPECT_EQ(window.take(), (std::vector<Notice>{{WM_BRAC_ENTERROOM, kRoom, 0},
-                                                {WM_BRAC_ONLINEUSER, 0, kRoom},
-                                                {WM_BRAC_USERATROOM, kPeer, 1}}));
+                                                {WM_BRAC_ONLINEUSER, 1, kRoom},
+                                                {WM_BRAC_USERATROOM, kPeer + 1, 1}}));
   EXPECT_EQ(script::Room(), kRoom);
 }
 
@@ -301,10 +335,10 @@ TEST_F(AgainstRelay, ARelayThatBreaksTheProtocolEndsTheConnection) {
        relay::Writer(relay::Kind::RoomEntered).putU32(kRoom).putU32(0).putU32(0).finish()},
       {"a short frame", true, shortVideo.finish()},
       {"a frame from user 0", true, relay::Writer(relay::Kind::UserVideo).putU32(0).finish()},
-      {"an odd voice block", true, relay::Writer(relay::Kind::UserAudio).putU32(kPeer).putU16(1).putBytes("x", 1).finish()},
+      {"an odd voice block", true,
+       relay::Writer(relay::Kind::UserAudio).putU32(kPeer).putU16(1).putBytes("x", 1).finish()},
       {"a user entry of the wrong size", true, relay::Writer(relay::Kind::UserEntered).putU32(kPeer).finish()},
-      {"an unknown camera state", true,
-       relay::Writer(relay::Kind::UserCamera).putU32(kPeer).putU32(7).finish()},
+      {"an unknown camera state", true, relay::Writer(relay::Kind::UserCamera).putU32(kPeer).putU32(7).finish()},
   };
   for (const BrokenRelayCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -320,8 +354,8 @@ TEST_F(AgainstRelay, ARelayThatBreaksTheProtocolEndsTheConnection) {
       ASSERT_TRUE(window.waitFor(WM_BRAC_LOGINSYSTEM));
       ASSERT_EQ(BRAC_EnterRoom(kRoom, nullptr, 0), BRAC_SUCCESS);
       ASSERT_TRUE(sdk.waitFor(relay::Kind::EnterRoom, heard));
-      ASSERT_TRUE(sdk.send(relay::Writer(relay::Kind::RoomEntered)
-                               .putU32(kRoom).putU32(0).putU32(1).putU32(kPeer).putU32(2).finish()));
+      ASSERT_TRUE(sdk.send(
+          relay::Writer(relay::Kind::RoomEntered).putU32(kRoom).putU32(0).putU32(1).putU32(kPeer).putU32(2).finish()));
       ASSERT_TRUE(window.waitFor(WM_BRAC_ONLINEUSER));
       ASSERT_EQ(BRAC_UserCameraControl(kPeer, 1), BRAC_SUCCESS);
       ASSERT_EQ(BRAC_UserSpeakControl(kPeer, 1), BRAC_SUCCESS);
@@ -342,8 +376,8 @@ namespace {
 
 TEST_F(AgainstRelay, TwoProcessesSeeEachOthersTestPatternThroughTheRelay) {
   PeerProcess other;
-  ASSERT_TRUE(other.start({std::to_string(simulator.videoPort()), std::to_string(kPeer), std::to_string(kOwn),
-                           std::to_string(kRoom)}));
+  ASSERT_TRUE(other.start(
+      {std::to_string(simulator.videoPort()), std::to_string(kPeer), std::to_string(kOwn), std::to_string(kRoom)}));
   enterRoom();
   ASSERT_EQ(BRAC_UserCameraControl(kOwn, 1), BRAC_SUCCESS);
   ASSERT_EQ(BRAC_UserSpeakControl(kOwn, 1), BRAC_SUCCESS);
@@ -370,7 +404,8 @@ TEST_F(AgainstRelay, TwoProcessesSeeEachOthersTestPatternThroughTheRelay) {
   EXPECT_EQ(other.finish(), 0);
   for (const Received& frame : data.video()) {
     if (frame.userId != kPeer) continue;
-    EXPECT_TRUE(script::IsTestPatternOf(kPeer, frame.bytes.data(), static_cast<DWORD>(frame.bytes.size()), frame.header));
+    EXPECT_TRUE(
+        script::IsTestPatternOf(kPeer, frame.bytes.data(), static_cast<DWORD>(frame.bytes.size()), frame.header));
   }
 }
 

@@ -2,6 +2,7 @@
 // failures it sets, and the data it hands to the callbacks on the SDK's thread.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <vector>
@@ -252,8 +253,8 @@ TEST_F(Scripted, DataReachesTheCallbacksOnTheSdkThreadAsGiven) {
   ASSERT_TRUE(script::WaitDelivered());
   std::vector<anychat::testing::Received> video = data.video(), audio = data.audio();
   ASSERT_EQ(video.size(), 3u);
-  EXPECT_TRUE(script::IsTestPatternOf(501, video[0].bytes.data(), static_cast<DWORD>(video[0].bytes.size()),
-                                      video[0].header));
+  EXPECT_TRUE(
+      script::IsTestPatternOf(501, video[0].bytes.data(), static_cast<DWORD>(video[0].bytes.size()), video[0].header));
   EXPECT_EQ(video[1].userId, 502u);
   EXPECT_EQ(video[1].bytes, std::vector<BYTE>(shortFrame, shortFrame + 10));
   EXPECT_EQ(video[1].header.biSize, 52u);
@@ -297,6 +298,40 @@ TEST_F(Scripted, DataIsStillHandedOverAfterLogoutButNotAfterANewScript) {
   script::DeliverTestPattern(501);
   ASSERT_TRUE(script::WaitDelivered());
   EXPECT_EQ(data.video().size(), made);
+}
+
+// A callback that takes its time, or logs out from inside.
+struct SlowCallback {
+  static void CALLBACK onVideo(DWORD, LPVOID, DWORD, BITMAPINFOHEADER, LPVOID value) {
+    auto* self = static_cast<SlowCallback*>(value);
+    self->inside = true;
+    if (self->logOutInside) self->logoutResult = BRAC_Logout();
+    Sleep(200);
+    self->done = true;
+  }
+  std::atomic<bool> inside{false};
+  std::atomic<bool> done{false};
+  bool logOutInside = false;
+  std::atomic<DWORD> logoutResult{99};
+};
+
+TEST_F(Scripted, LogoutWaitsForARunningCallbackUnlessItComesFromOne) {
+  enter();
+  SlowCallback slow;
+  ASSERT_EQ(BRAC_SetVideoDataCallBack(0, &SlowCallback::onVideo, &slow), BRAC_SUCCESS);
+  script::DeliverTestPattern(501);
+  for (int waited = 0; waited < 5000 && !slow.inside; ++waited) Sleep(1);
+  ASSERT_TRUE(slow.inside);
+  ASSERT_EQ(BRAC_Logout(), BRAC_SUCCESS);
+  EXPECT_TRUE(slow.done);
+
+  SlowCallback loggingOut;
+  loggingOut.logOutInside = true;
+  ASSERT_EQ(BRAC_SetVideoDataCallBack(0, &SlowCallback::onVideo, &loggingOut), BRAC_SUCCESS);
+  script::DeliverTestPattern(501);
+  ASSERT_TRUE(script::WaitDelivered());
+  EXPECT_EQ(loggingOut.logoutResult, static_cast<DWORD>(BRAC_SUCCESS));
+  EXPECT_TRUE(loggingOut.done);
 }
 
 TEST(TestPattern, RecognisesOnlyWholeFramesOfItsUser) {

@@ -38,7 +38,8 @@ std::vector<Heard> heard(VideoRelay& server, VideoRelay::ClientId client) {
   return all;
 }
 
-bool send(VideoRelay& server, VideoRelay::ClientId client, const std::vector<uint8_t>& message, std::string* why = nullptr) {
+bool send(VideoRelay& server, VideoRelay::ClientId client, const std::vector<uint8_t>& message,
+          std::string* why = nullptr) {
   std::string reason;
   bool kept = server.receive(client, message.data(), message.size(), reason);
   if (why) *why = reason;
