@@ -53,7 +53,8 @@ set(TQ_THREADED_SUITES
   wirecore_socket_test wirecore_framing_test
   panekit_mission_test simulator_insure_test
   webbrowser_web_view_test webbrowser_container_test
-  anychat_scripted_test anychat_relay_test)
+  anychat_scripted_test anychat_relay_test
+  camlink_video_data_test camlink_camlink_relay_test)
 
 # After every folder: the target threaded_suites, and test_programs.txt in the build folder,
 # the path of every test program, one a line, for running each program whole.

@@ -71,6 +71,15 @@ echo "on a name prints it, the right button opens the menu), else screenshots of
 ./chatlogdemo "$(pwd)"
 echo
 
+echo "== The video chat at the table"
+echo "Seat windows of the normal and the small size with the players' test patterns and voice"
+echo "meters, an empty seat with its picture for no video, and the enlarged view of one seat; the"
+echo "video SDK runs scripted (the demo plays the room). Live with a display (the frames and meters"
+echo "move; the buttons toggle video and voice, enlarge, and open the information menu), else"
+echo "screenshots of the seats and the enlarged view."
+./camlinkdemo "$(pwd)"
+echo
+
 echo "== Props"
 echo "A room-like window owning the props of a server's list and the loudspeaker dialog: the kind,"
 echo "its note, the count the bank pays for in the title, a coloured message and the emoticon picker."
@@ -96,8 +105,17 @@ coproc SIM { exec ./tqsim --data tqsim-demo.txt --watch-stdin; }
 sim_pid=$SIM_PID  # bash forgets SIM_PID once the simulator has ended
 read -r -u "${SIM[0]}" banner
 echo "$banner"
+read -r -u "${SIM[0]}" video_banner
+echo "$video_banner"
 status=0
 ./missiondemo "hello lobby" || status=$?
+echo
+
+echo "== The video chat through the simulator's video relay"
+echo "The own seat and the left-hand neighbour's, the neighbour a second game process logged in"
+echo "to the same relay: each sees the other's camera (the SDK's test pattern without a camera)."
+echo "Live with a display, else a screenshot."
+./camlinkdemo "$(pwd)" --relay "${video_banner##*:}" || status=$?
 echo
 
 echo "== The bank dialog"

@@ -1,6 +1,8 @@
 #pragma once
 // Child processes of a test: the test program's folder, and a program started with some
 // arguments and extra environment, and waited for or killed.
+#include <fcntl.h>
+
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -67,6 +69,56 @@ inline void KillChildAfter(const std::string& program, const std::vector<std::st
   int status = 0;
   waitpid(child, &status, 0);
 }
+
+// A child whose standard input is a pipe held here, for a program that runs until its input
+// ends: Finish closes the pipe and waits for the child (killing it after `timeoutSeconds`).
+class InputPipedChild {
+ public:
+  InputPipedChild() = default;
+  InputPipedChild(const InputPipedChild&) = delete;
+  InputPipedChild& operator=(const InputPipedChild&) = delete;
+  ~InputPipedChild() { Finish(); }
+
+  bool Start(const std::string& program, const std::vector<std::string>& arguments = {}) {
+    int input[2];
+    if (pipe2(input, O_CLOEXEC) != 0) return false;
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    std::string path = program;
+    std::vector<std::string> argumentTexts(arguments);
+    std::vector<char*> argv = {path.data()};
+    for (std::string& argument : argumentTexts) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    const bool started = posix_spawn(&child_, path.c_str(), &actions, nullptr, argv.data(), environ) == 0;
+    posix_spawn_file_actions_destroy(&actions);
+    close(input[0]);
+    input_ = input[1];
+    if (!started) child_ = -1;
+    return started;
+  }
+  // The child's wait status, or -1 when none was started or it could not be waited for.
+  int Finish(int timeoutSeconds = 20) {
+    if (input_ >= 0) close(input_);
+    input_ = -1;
+    if (child_ <= 0) return -1;
+    int status = -1;
+    for (int waited = 0; waitpid(child_, &status, WNOHANG) == 0; waited += 10) {
+      if (waited >= timeoutSeconds * 1000) {
+        kill(child_, SIGKILL);
+        waitpid(child_, &status, 0);
+        break;
+      }
+      usleep(10 * 1000);
+    }
+    child_ = -1;
+    return status;
+  }
+
+ private:
+  pid_t child_ = -1;
+  int input_ = -1;
+};
 
 inline int ExitCodeOf(int status) { return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1; }
 

@@ -1,6 +1,7 @@
 // Game programs and other libraries call these interfaces through their virtual tables, so the
 // position of every operation is part of the contract: a declaration moved in a header moves
 // the slot and breaks every caller built before. Each operation is checked at its slot.
+#include "IClientKernel.h"
 #include "IClientUserItem.h"
 #include "ICrosslink.h"
 #include "IGameLevel.h"
@@ -197,6 +198,48 @@ TEST(SlotOrder, NetworkComponent) {
       At("OnEventTCPSocketShut", 3, &ITCPSocketSink::OnEventTCPSocketShut),
       At("OnEventTCPSocketRead", 4, &ITCPSocketSink::OnEventTCPSocketRead),
       At("ProxyServerTesting", 5, &ITQNetwork::ProxyServerTesting),
+  });
+}
+
+TEST(SlotOrder, ClientKernel) {
+  using K = IClientKernel;
+  using SendWithData = bool (K::*)(WORD, WORD, void*, WORD);
+  using SendHead = bool (K::*)(WORD, WORD);
+  ExpectSlots({
+      At("InitClientKernel", 2, &K::InitClientKernel),           At("AddUserEventSink", 3, &K::AddUserEventSink),
+      At("SetStringMessage", 4, &K::SetStringMessage),           At("SetClientKernelSink", 5, &K::SetClientKernelSink),
+      At("SetClientPropertySink", 6, &K::SetClientPropertySink), At("SetGameAttribute", 7, &K::SetGameAttribute),
+      At("ConnectLobbyLink", 8, &K::ConnectLobbyLink),           At("CloseLobbyLink", 9, &K::CloseLobbyLink),
+      At("GetUserAttribute", 10, &K::GetUserAttribute),          At("GetGameAttribute", 11, &K::GetGameAttribute),
+      At("GetServerAttribute", 12, &K::GetServerAttribute),      At("IsSingleMode", 13, &K::IsSingleMode),
+      At("IsLookonMode", 14, &K::IsLookonMode),                  At("IsAllowLookon", 15, &K::IsAllowLookon),
+      At("IsServiceReady", 16, &K::IsServiceReady),              At("GetGameStatus", 17, &K::GetGameStatus),
+      At("SetGameStatus", 18, &K::SetGameStatus),                At("GetMeChairID", 19, &K::GetMeChairID),
+      At("GetMeUserItem", 20, &K::GetMeUserItem),                At("GetTableUserItem", 21, &K::GetTableUserItem),
+      At("SearchTableUserItem", 22, &K::SearchTableUserItem),    At("SearchUserByGameID", 23, &K::SearchUserByGameID),
+      At("SearchUserByNickName", 24, &K::SearchUserByNickName),  At("EnumLookonUserItem", 25, &K::EnumLookonUserItem),
+      At("SendSocketData(data)", 26, static_cast<SendWithData>(&K::SendSocketData)),
+      At("SendSocketData(head)", 27, static_cast<SendHead>(&K::SendSocketData)),
+      At("SendProcessData(data)", 28, static_cast<SendWithData>(&K::SendProcessData)),
+      At("SendProcessData(head)", 29, static_cast<SendHead>(&K::SendProcessData)),
+      At("SendProcessCommand", 30, &K::SendProcessCommand),      At("SendUserReady", 31, &K::SendUserReady),
+      At("SendUserLookon", 32, &K::SendUserLookon),              At("SendUserExpression", 33, &K::SendUserExpression),
+      At("SendUserChatMessage", 34, &K::SendUserChatMessage),    At("ActiveTableside", 35, &K::ActiveTableside),
+      At("SwitchViewChairID", 36, &K::SwitchViewChairID),        At("GetClockID", 37, &K::GetClockID),
+      At("GetClockChairID", 38, &K::GetClockChairID),            At("KillGameClock", 39, &K::KillGameClock),
+      At("SetGameClock", 40, &K::SetGameClock),                  At("GetStringMessage", 41, &K::GetStringMessage),
+      At("OnGameOptionChange", 42, &K::OnGameOptionChange),
+  });
+}
+
+TEST(SlotOrder, ChatLogWriting) {
+  using M = IStringMessage;
+  ExpectSlots({
+      At("InsertUserEnter", 2, &M::InsertUserEnter),
+      At("InsertSystemString", 6, &M::InsertSystemString),
+      At("InsertCustomString(back colour)", 9, static_cast<bool (M::*)(LPCTSTR, COLORREF, COLORREF)>(&M::InsertCustomString)),
+      At("InsertCustomString", 10, static_cast<bool (M::*)(LPCTSTR, COLORREF)>(&M::InsertCustomString)),
+      At("InsertUserTyphon", 18, &M::InsertUserTyphon),
   });
 }
 
