@@ -654,7 +654,7 @@ LRESULT geometryMessage(HWND hwnd, ListView& lv, UINT message, WPARAM wParam, LP
 LRESULT listViewMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   ListView* lv = stateFor<ListView>(hwnd, message);
   if (!lv) return DefWindowProc(hwnd, message, wParam, lParam);
-  if (message >= LVM_INSERTCOLUMNA && message <= LVM_SETCOLUMNWIDTH && message != LVM_GETHEADER)
+  if (message >= LVM_GETCOLUMNA && message <= LVM_SETCOLUMNWIDTH)
     return columnMessage(hwnd, *lv, message, wParam, lParam);
   switch (message) {
     case WM_CREATE:

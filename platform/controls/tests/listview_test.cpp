@@ -126,6 +126,23 @@ TEST_F(ListViewTest, InsertsFindsAndSortsByData) {
   EXPECT_EQ(SendMessage(list_, LVM_GETCOLUMNWIDTH, 1, 0), 80);
 }
 
+TEST_F(ListViewTest, ColumnsAreReadAndChanged) {
+  char title[16] = {};
+  LVCOLUMN column{LVCF_TEXT | LVCF_WIDTH | LVCF_FMT, 0, 0, title, sizeof(title), 0};
+  ASSERT_TRUE(SendMessage(list_, LVM_GETCOLUMN, 1, reinterpret_cast<LPARAM>(&column)));
+  EXPECT_STREQ(title, "分数");
+  EXPECT_EQ(column.cx, 80);
+  EXPECT_EQ(column.fmt, LVCFMT_LEFT);
+  LVCOLUMN change{LVCF_TEXT | LVCF_WIDTH | LVCF_FMT, LVCFMT_CENTER, 50, const_cast<LPSTR>("积分"), 0, 0};
+  ASSERT_TRUE(SendMessage(list_, LVM_SETCOLUMN, 1, reinterpret_cast<LPARAM>(&change)));
+  ASSERT_TRUE(SendMessage(list_, LVM_GETCOLUMN, 1, reinterpret_cast<LPARAM>(&column)));
+  EXPECT_STREQ(title, "积分");
+  EXPECT_EQ(column.cx, 50);
+  EXPECT_EQ(column.fmt, LVCFMT_CENTER);
+  EXPECT_EQ(SendMessage(list_, LVM_GETCOLUMNWIDTH, 1, 0), 50);
+  EXPECT_FALSE(SendMessage(list_, LVM_GETCOLUMN, 3, reinterpret_cast<LPARAM>(&column)));
+}
+
 TEST_F(ListViewTest, OwnerDrawnRowsGetTheWholeRowAsColumnZero) {
   SetWindowLong(list_, GWL_STYLE, GetWindowLong(list_, GWL_STYLE) | LVS_OWNERDRAWFIXED);
   insert("one", 1);
