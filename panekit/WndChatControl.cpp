@@ -123,6 +123,11 @@ BOOL CWndChatControl::OnCommand(WPARAM wParam, LPARAM lParam) {
   return CWnd::OnCommand(wParam, lParam);
 }
 
+BOOL CWndChatControl::PreCreateWindow(CREATESTRUCT& cs) {
+  cs.style |= WS_CLIPCHILDREN;
+  return CWnd::PreCreateWindow(cs);
+}
+
 int CWndChatControl::OnCreate(LPCREATESTRUCT lpCreateStruct) {
   if (CWnd::OnCreate(lpCreateStruct) == -1) return -1;
   const CRect rcButton(0, 0, 0, 0);

@@ -40,6 +40,8 @@ class CWndChatControl : public CWnd {
 
  protected:
   BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+  // The bar repaints alone at every change: its buttons are kept out of its painting.
+  BOOL PreCreateWindow(CREATESTRUCT& cs) override;
 
   afx_msg int OnCreate(LPCREATESTRUCT lpCreateStruct);
   afx_msg void OnSize(UINT nType, int cx, int cy);

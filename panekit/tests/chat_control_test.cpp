@@ -310,8 +310,21 @@ TEST_F(ChatControlTest, TheBarPaintsItsStripAndTheTarget) {
     return n;
   };
   EXPECT_EQ(textPixels(), 0);
+  // The buttons show their frames, before and after the bar repaints for a new target.
+  CBitImage menuStrip;
+  menuStrip.LoadFromResource(PanekitInstance(), IDB_CHAT_CONTROL_MENU);
+  m_Render.RenderImage(menuStrip);
+  const CRect rcMenu = rectInBar(bar.m_btChatMenu);
+  auto showsMenuButton = [&] {
+    for (int y = 1; y < rcMenu.Height() - 1; ++y)
+      for (int x = 1; x < rcMenu.Width() - 1; ++x)
+        if (barPixel(rcMenu.left + x, rcMenu.top + y) != menuStrip.GetPixel(x, y)) return false;
+    return true;
+  };
+  EXPECT_TRUE(showsMenuButton());
   bar.SetChatTargetUser(user(11, "阿明"));
   EXPECT_GT(textPixels(), 30);
+  EXPECT_TRUE(showsMenuButton());
   // The same text drawn alone over the strip matches what the bar shows.
   CImage reference;
   reference.Create(kBarWidth, back.GetHeight(), 32);
