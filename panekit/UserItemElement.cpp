@@ -120,6 +120,7 @@ WORD CUserItemElement::GetExperienceIndex(WORD wUserLevel, BYTE cbOrderIndex[], 
     BYTE cbIcon;
   } kSteps[] = {{10, 2}, {5, 1}, {1, 0}};
   WORD wCount = 0, wLeft = wUserLevel;
+  if (cbOrderIndex == nullptr) return 0;
   while (wLeft > 0 && wCount < wMaxCount) {
     for (const auto& Step : kSteps) {
       if (Step.wValue > wLeft) continue;
