@@ -34,10 +34,14 @@ bool QueryListInterface(IUnknownEx* pIUnknownEx, const GUID& Guid, DWORD dwVersi
   return pIUnknownEx == nullptr || pInterface != nullptr;
 }
 
+// 1 when p is greater, else -1 (equal values too).
 template <class Value>
 int Greater(Value p, Value q) {
   return p > q ? 1 : -1;
 }
+
+// The counts compare as signed numbers.
+int GreaterSigned(DWORD p, DWORD q) { return Greater(static_cast<LONG>(p), static_cast<LONG>(q)); }
 
 }  // namespace
 
@@ -178,7 +182,7 @@ int CUserListControl::CompareNickName(IClientUserItem* p, IClientUserItem* q, bo
   const BYTE cbVipP = p->GetVipLevel(), cbVipQ = q->GetVipLevel();
   if (cbVipP > 0 || cbVipQ > 0) {
     if (cbVipP != cbVipQ) return Greater(cbVipP, cbVipQ);
-    return Greater(static_cast<LONG>(p->GetUserField272()), static_cast<LONG>(q->GetUserField272()));
+    return GreaterSigned(p->GetUserField272(), q->GetUserField272());
   }
   const bool bFriendP = p->GetUserCompanion() == COMPANION_FRIEND;
   const bool bFriendQ = q->GetUserCompanion() == COMPANION_FRIEND;
@@ -202,21 +206,11 @@ int CUserListControl::SortItemData(LPARAM lParam1, LPARAM lParam2, WORD wColumnI
     case UD_TABLE: m = Greater(p->GetTableID(), q->GetTableID()); break;
     case UD_EXPERIENCE:
     case UD_LEVEL_NAME: m = Greater(p->GetUserExperience(), q->GetUserExperience()); break;
-    case UD_WIN_COUNT:
-      m = Greater(static_cast<LONG>(p->GetUserWinCount()), static_cast<LONG>(q->GetUserWinCount()));
-      break;
-    case UD_LOST_COUNT:
-      m = Greater(static_cast<LONG>(p->GetUserLostCount()), static_cast<LONG>(q->GetUserLostCount()));
-      break;
-    case UD_DRAW_COUNT:
-      m = Greater(static_cast<LONG>(p->GetUserDrawCount()), static_cast<LONG>(q->GetUserDrawCount()));
-      break;
-    case UD_FLEE_COUNT:
-      m = Greater(static_cast<LONG>(p->GetUserFleeCount()), static_cast<LONG>(q->GetUserFleeCount()));
-      break;
-    case UD_PLAY_COUNT:
-      m = Greater(static_cast<LONG>(p->GetUserPlayCount()), static_cast<LONG>(q->GetUserPlayCount()));
-      break;
+    case UD_WIN_COUNT: m = GreaterSigned(p->GetUserWinCount(), q->GetUserWinCount()); break;
+    case UD_LOST_COUNT: m = GreaterSigned(p->GetUserLostCount(), q->GetUserLostCount()); break;
+    case UD_DRAW_COUNT: m = GreaterSigned(p->GetUserDrawCount(), q->GetUserDrawCount()); break;
+    case UD_FLEE_COUNT: m = GreaterSigned(p->GetUserFleeCount(), q->GetUserFleeCount()); break;
+    case UD_PLAY_COUNT: m = GreaterSigned(p->GetUserPlayCount(), q->GetUserPlayCount()); break;
     case UD_SCORE: m = Greater(p->GetUserScore(), q->GetUserScore()); break;
     case UD_WIN_RATE: m = Greater(p->GetUserWinRate(), q->GetUserWinRate()); break;
     case UD_LOST_RATE: m = Greater(p->GetUserLostRate(), q->GetUserLostRate()); break;
@@ -233,55 +227,31 @@ void CUserListControl::ConstructString(void* pItemData, WORD wColumnIndex, LPSTR
   if (pszString == nullptr || wMaxCount == 0) return;
   pszString[0] = '\0';
   IClientUserItem* pIClientUserItem = GetClientUserItem(pItemData);
+  auto Number = [&](DWORD dwValue) { _snprintf_s(pszString, wMaxCount, _TRUNCATE, "%ld", static_cast<LONG>(dwValue)); };
+  auto Rate = [&](float fRate) { _snprintf_s(pszString, wMaxCount, _TRUNCATE, "%4.2f%%", static_cast<double>(fRate)); };
+  auto Text = [&](LPCTSTR pszText) { FormatComponentText(pszString, wMaxCount, "%s", pszText); };
   switch (DataDescribeOf(wColumnIndex)) {
-    case UD_USER_ID:
-      _snprintf_s(pszString, wMaxCount, _TRUNCATE, "%ld", static_cast<LONG>(pIClientUserItem->GetUserID()));
-      break;
-    case UD_GAME_ID:
-      _snprintf_s(pszString, wMaxCount, _TRUNCATE, "%ld", static_cast<LONG>(pIClientUserItem->GetGameID()));
-      break;
-    case UD_UNDER_WRITE: FormatComponentText(pszString, wMaxCount, "%s", pIClientUserItem->GetUnderWrite()); break;
-    case UD_NICKNAME: FormatComponentText(pszString, wMaxCount, "%s", pIClientUserItem->GetNickName()); break;
+    case UD_USER_ID: Number(pIClientUserItem->GetUserID()); break;
+    case UD_GAME_ID: Number(pIClientUserItem->GetGameID()); break;
+    case UD_UNDER_WRITE: Text(pIClientUserItem->GetUnderWrite()); break;
+    case UD_NICKNAME: Text(pIClientUserItem->GetNickName()); break;
     case UD_TABLE: {
       const WORD wTableID = pIClientUserItem->GetTableID();
-      if (wTableID == INVALID_TABLE || (m_dwServerRule & SERVER_RULE_HIDE_TABLE)) break;
-      _snprintf_s(pszString, wMaxCount, _TRUNCATE, "%ld", static_cast<LONG>(wTableID + 1));
+      if (wTableID != INVALID_TABLE && !(m_dwServerRule & SERVER_RULE_HIDE_TABLE)) Number(wTableID + 1u);
       break;
     }
-    case UD_WIN_COUNT:
-      _snprintf_s(pszString, wMaxCount, _TRUNCATE, "%ld", static_cast<LONG>(pIClientUserItem->GetUserWinCount()));
-      break;
-    case UD_LOST_COUNT:
-      _snprintf_s(pszString, wMaxCount, _TRUNCATE, "%ld", static_cast<LONG>(pIClientUserItem->GetUserLostCount()));
-      break;
-    case UD_DRAW_COUNT:
-      _snprintf_s(pszString, wMaxCount, _TRUNCATE, "%ld", static_cast<LONG>(pIClientUserItem->GetUserDrawCount()));
-      break;
-    case UD_FLEE_COUNT:
-      _snprintf_s(pszString, wMaxCount, _TRUNCATE, "%ld", static_cast<LONG>(pIClientUserItem->GetUserFleeCount()));
-      break;
-    case UD_PLAY_COUNT:
-      _snprintf_s(pszString, wMaxCount, _TRUNCATE, "%ld", static_cast<LONG>(pIClientUserItem->GetUserPlayCount()));
-      break;
-    case UD_WIN_RATE:
-      _snprintf_s(pszString, wMaxCount, _TRUNCATE, "%4.2f%%", static_cast<double>(pIClientUserItem->GetUserWinRate()));
-      break;
-    case UD_LOST_RATE:
-      _snprintf_s(pszString, wMaxCount, _TRUNCATE, "%4.2f%%", static_cast<double>(pIClientUserItem->GetUserLostRate()));
-      break;
-    case UD_DRAW_RATE:
-      _snprintf_s(pszString, wMaxCount, _TRUNCATE, "%4.2f%%", static_cast<double>(pIClientUserItem->GetUserDrawRate()));
-      break;
-    case UD_FLEE_RATE:
-      _snprintf_s(pszString, wMaxCount, _TRUNCATE, "%4.2f%%", static_cast<double>(pIClientUserItem->GetUserFleeRate()));
-      break;
-    case UD_SCORE:
-      _snprintf_s(pszString, wMaxCount, _TRUNCATE, "%I64d", pIClientUserItem->GetUserScore());
-      break;
+    case UD_WIN_COUNT: Number(pIClientUserItem->GetUserWinCount()); break;
+    case UD_LOST_COUNT: Number(pIClientUserItem->GetUserLostCount()); break;
+    case UD_DRAW_COUNT: Number(pIClientUserItem->GetUserDrawCount()); break;
+    case UD_FLEE_COUNT: Number(pIClientUserItem->GetUserFleeCount()); break;
+    case UD_PLAY_COUNT: Number(pIClientUserItem->GetUserPlayCount()); break;
+    case UD_WIN_RATE: Rate(pIClientUserItem->GetUserWinRate()); break;
+    case UD_LOST_RATE: Rate(pIClientUserItem->GetUserLostRate()); break;
+    case UD_DRAW_RATE: Rate(pIClientUserItem->GetUserDrawRate()); break;
+    case UD_FLEE_RATE: Rate(pIClientUserItem->GetUserFleeRate()); break;
+    case UD_SCORE: _snprintf_s(pszString, wMaxCount, _TRUNCATE, "%I64d", pIClientUserItem->GetUserScore()); break;
     case UD_LEVEL_NAME:
-      if (m_pIGameLevelName)
-        FormatComponentText(pszString, wMaxCount, "%s",
-                            m_pIGameLevelName->GetLevelName(pIClientUserItem->GetUserExperience()));
+      if (m_pIGameLevelName) Text(m_pIGameLevelName->GetLevelName(pIClientUserItem->GetUserExperience()));
       break;
     default: break;
   }
