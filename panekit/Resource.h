@@ -22,6 +22,10 @@
 #define IDB_AFFICHE 3017
 #define IDB_PROMPT 3018
 #define IDB_SYSTEM 3019
+#define IDB_CHAT_CONTROL_BACK 2004
+#define IDB_CHAT_CONTROL_MENU 2005
+#define IDB_CHAT_CONTROL_CLOSE 2006
+#define IDB_USER_STATUS 3013
 
 // Cursors: the hand over emoticons and over the soft keyboard's keys.
 #define IDC_EXPRESSION_HAND 3010

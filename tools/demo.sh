@@ -97,6 +97,16 @@ echo "with a gift hovered and of the dialog, with a price and with free uses."
 ./propbardemo "$(pwd)"
 echo
 
+echo "== The user list and the chat target bar"
+echo "A room's user list fed by the plaza user manager: the server's columns, status, friend and VIP"
+echo "icons, experience icons, level names, the own row on top and VIP rows coloured; the name card"
+echo "of the chosen user; the chat target bar above a chat input. Live with a display (a click on a"
+echo "row shows the card and makes the user the chat target, the bar's menu offers the earlier"
+echo "targets, header clicks sort, scores and statuses change every second), else screenshots of the"
+echo "window and of the bar's menu."
+./userlistdemo "$(pwd)"
+echo
+
 echo "== A request to the logon server"
 echo "The platform simulator listens on 127.0.0.1:8131; a mission connects to it through the"
 echo "Wirecore socket (the fallback host, as no server list is configured), sends its request"

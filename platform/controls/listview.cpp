@@ -34,6 +34,7 @@ struct ListView {
   int xOffset = 0;  // pixels scrolled to the left
   int anchor = -1;
   bool settlingBars = false;
+  mutable int fontHeight = 0;  // the font's line height, measured once per font (0: not yet)
 };
 
 ListView* stateOfList(HWND hwnd) { return stateOf<ListView>(hwnd); }
@@ -46,7 +47,8 @@ int headerHeight(HWND hwnd) {
 }
 
 int rowHeight(HWND hwnd, const ListView& lv) {
-  int height = lineHeight(hwnd, lv.font) + 4;
+  if (lv.fontHeight == 0) lv.fontHeight = lineHeight(hwnd, lv.font);
+  int height = lv.fontHeight + 4;
   int cx = 0, cy = 0;
   if (lv.images[LVSIL_SMALL] && ImageList_GetIconSize(lv.images[LVSIL_SMALL], &cx, &cy)) height = std::max(height, cy + 1);
   return height;
@@ -100,10 +102,13 @@ int clientWidth(HWND hwnd) {
 
 bool validRow(const ListView& lv, WPARAM index) { return index < lv.rows.size(); }
 
+// A row scrolled out of the client area needs no painting.
 void invalidateRow(HWND hwnd, const ListView& lv, int index) {
-  RECT r = rowRect(hwnd, lv, index);
+  if (index < lv.top) return;
   RECT client;
   GetClientRect(hwnd, &client);
+  RECT r = rowRect(hwnd, lv, index);
+  if (r.top >= client.bottom) return;
   r.right = std::max(r.right, client.right);
   InvalidateRect(hwnd, &r, TRUE);
 }
@@ -159,10 +164,20 @@ void setItemFields(HWND hwnd, ListView& lv, const LVITEMA& in) {
   if (in.iSubItem < 0 || static_cast<size_t>(in.iSubItem) >= std::max<size_t>(lv.columns, 1)) return;
   if (row.cells.size() <= static_cast<size_t>(in.iSubItem)) row.cells.resize(static_cast<size_t>(in.iSubItem) + 1);
   Cell& cell = row.cells[static_cast<size_t>(in.iSubItem)];
-  if ((in.mask & LVIF_TEXT) && in.pszText) cell.text = in.pszText;
-  if (in.mask & LVIF_IMAGE) cell.image = in.iImage;
-  if (in.iSubItem == 0 && (in.mask & LVIF_PARAM)) row.lParam = in.lParam;
-  invalidateRow(hwnd, lv, in.iItem);
+  bool changed = false;
+  if ((in.mask & LVIF_TEXT) && in.pszText && cell.text != in.pszText) {
+    cell.text = in.pszText;
+    changed = true;
+  }
+  if ((in.mask & LVIF_IMAGE) && cell.image != in.iImage) {
+    cell.image = in.iImage;
+    changed = true;
+  }
+  if (in.iSubItem == 0 && (in.mask & LVIF_PARAM) && row.lParam != in.lParam) {
+    row.lParam = in.lParam;
+    changed = true;
+  }
+  if (changed) invalidateRow(hwnd, lv, in.iItem);
   if (in.iSubItem == 0 && (in.mask & LVIF_STATE)) setRowState(hwnd, lv, in.iItem, in.state, in.stateMask);
 }
 
@@ -654,7 +669,7 @@ LRESULT geometryMessage(HWND hwnd, ListView& lv, UINT message, WPARAM wParam, LP
 LRESULT listViewMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
   ListView* lv = stateFor<ListView>(hwnd, message);
   if (!lv) return DefWindowProc(hwnd, message, wParam, lParam);
-  if (message >= LVM_INSERTCOLUMNA && message <= LVM_SETCOLUMNWIDTH && message != LVM_GETHEADER)
+  if (message >= LVM_GETCOLUMNA && message <= LVM_SETCOLUMNWIDTH)
     return columnMessage(hwnd, *lv, message, wParam, lParam);
   switch (message) {
     case WM_CREATE:
@@ -665,6 +680,7 @@ LRESULT listViewMessage(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NCDESTROY: deleteState<ListView>(hwnd); return 0;
     case WM_SETFONT:
       lv->font = reinterpret_cast<HFONT>(wParam);
+      lv->fontHeight = 0;
       SendMessage(lv->header, WM_SETFONT, wParam, lParam);
       layoutHeader(hwnd, *lv);
       if (lParam) InvalidateRect(hwnd, nullptr, TRUE);

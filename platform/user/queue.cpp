@@ -9,6 +9,7 @@
 #include <chrono>
 #include <map>
 
+#include <pthread.h>
 #include <unistd.h>
 
 namespace pf::user {
@@ -206,7 +207,20 @@ bool peekOrGet(MSG* msg, HWND filter, UINT min, UINT max, bool remove, bool wait
 
 }  // namespace
 
-DWORD currentThreadId() { return static_cast<DWORD>(gettid()); }
+namespace {
+
+// The thread's ID, asked of the kernel once per thread (every message send asks for it); a
+// forked child's thread asks again.
+thread_local DWORD t_threadId = 0;
+void forgetThreadIdInChild() { t_threadId = 0; }
+[[maybe_unused]] const int g_threadIdForgetter = pthread_atfork(nullptr, nullptr, forgetThreadIdInChild);
+
+}  // namespace
+
+DWORD currentThreadId() {
+  if (t_threadId == 0) t_threadId = static_cast<DWORD>(gettid());
+  return t_threadId;
+}
 DWORD currentProcessId() { return static_cast<DWORD>(getpid()); }
 
 bool ThreadQueue::hasInput(uint64_t now, UINT mask) const {

@@ -549,6 +549,12 @@ HWND WINAPI CreateWindowExA(DWORD dwExStyle, LPCSTR lpClassName, LPCSTR lpWindow
     return nullptr;
   }
   if (!IsWindow(hwnd)) return nullptr;
+  // The size and place the window has now: WM_CREATE may have moved or sized it.
+  {
+    std::lock_guard<std::mutex> lock(windowsMutex());
+    client = {window->rect.left + window->client.left, window->rect.top + window->client.top,
+              window->rect.left + window->client.right, window->rect.top + window->client.bottom};
+  }
   SendMessage(hwnd, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right - client.left, client.bottom - client.top));
   SendMessage(hwnd, WM_MOVE, 0, MAKELPARAM(client.left, client.top));
   sendParentNotify(hwnd, WM_CREATE);

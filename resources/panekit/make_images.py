@@ -2,7 +2,8 @@
 """Writes Panekit's images (made for this project): run it in this folder.
 
 The soft keyboard, its keys and button, the bank dialog's refresh, save and take buttons, its
-figures frame, icon and digit strip. Blues around hue 203, the default skin hue, so the images
+figures frame, icon and digit strip; the user list's status, flag and VIP icons and the
+experience icons; the chat target bar's background and buttons. Blues around hue 203, the default skin hue, so the images
 recolour visibly under other skins; magenta (255, 0, 255) is the bitmaps' transparent key."""
 import sys
 from pathlib import Path
@@ -149,6 +150,112 @@ def web_load_bar(x, y):
     return mix(hsv(203, 0.30, 1.0), hsv(203, 0.90, 0.80), glow) + (255,)
 
 
+# The user list's icons: 29 cells of 20 x 16. Cells 0-5 and 6-11 are a user of either gender in
+# the statuses 2-7 (free, seated, ready, looking on, playing, offline); 12 a user, 13 a friend,
+# 14 a detested user; 15-18 are not used; 19-28 VIP levels 1-10.
+STATUS_CELL_W, STATUS_CELL_H, STATUS_CELLS = 20, 16, 29
+STATUS_MARKS = [None, (150, 100, 40), (40, 170, 60), (140, 80, 190), (240, 150, 20), None]
+
+
+def inside(x, y, cx, cy, r):
+    return (x + 0.5 - cx) ** 2 + (y + 0.5 - cy) ** 2 <= r * r
+
+
+def person(x, y, colour):
+    """A head and shoulders in the cell's middle, or None."""
+    if inside(x, y, 10, 4.5, 3.2):
+        return colour
+    if 4 <= x <= 15 and 9 <= y <= 15 and inside(x, y, 10, 16, 6.5):
+        return colour
+    return None
+
+
+def status_icon(cell, x, y):
+    gender, status = divmod(cell, 6)
+    offline = status == 5
+    colour = (150, 150, 150) if offline else ((205, 70, 120) if gender == 0 else hsv(203, 0.85, 0.80))
+    mark = STATUS_MARKS[status]
+    if mark and inside(x, y, 16, 12.5, 3.2):
+        return (255, 255, 255) if not inside(x, y, 16, 12.5, 2.3) else mark
+    return person(x, y, colour) or KEY
+
+
+HEART = [".XX.XX.", "XXXXXXX", "XXXXXXX", ".XXXXX.", "..XXX..", "...X..."]
+
+
+def flag_icon(cell, x, y):
+    if cell == 12:
+        return hsv(203, 0.6, 0.85) if inside(x, y, 10, 8, 5) else KEY
+    if cell == 13:
+        gx, gy = (x - 3) // 2, (y - 2) // 2
+        on = 0 <= gy < len(HEART) and 0 <= gx < len(HEART[0]) and x >= 3 and y >= 2 and HEART[gy][gx] == "X"
+        return (220, 30, 50) if on else KEY
+    if cell == 14:
+        on = 4 <= x <= 15 and 2 <= y <= 13 and (abs((x - 4) - (y - 2)) <= 1 or abs((x - 4) - (13 - y)) <= 1)
+        return (40, 40, 40) if on else KEY
+    return KEY
+
+
+def vip_icon(level, x, y):
+    """A gold badge with the level on it."""
+    digits = str(level)
+    width = len(digits) * 6 - 1
+    left = (20 - width) // 2
+    gx = x - left
+    if 0 <= gx < width and gx % 6 < 5 and glyph_on(digits[gx // 6], gx % 6 + 1, y - 4 + 1, scale=1):
+        return (140, 20, 20)
+    if 1 <= x <= 18 and 1 <= y <= 14 and not ((x in (1, 18)) and (y in (1, 14))):
+        edge = x in (1, 18) or y in (1, 14)
+        return (190, 130, 20) if edge else mix((255, 230, 120), (240, 180, 40), y / 14)
+    return KEY
+
+
+def user_status(x, y):
+    cell, fx = divmod(x, STATUS_CELL_W)
+    if cell < 12:
+        return status_icon(cell, fx, y)
+    if cell >= 19:
+        return vip_icon(cell - 18, fx, y)
+    return flag_icon(cell, fx, y)
+
+
+def user_experience(x, y):
+    """Three 16x16 cells: one (a small star), five (a moon), ten (a sun)."""
+    cell, fx = divmod(x, 16)
+    if cell == 0:
+        dx, dy = abs(fx - 7.5), abs(y - 7.5)
+        on = dx + dy <= 5.5 or (dx <= 1 and dy <= 7) or (dy <= 1 and dx <= 7)
+        return (60, 170, 70, 255) if on else (0, 0, 0, 0)
+    if cell == 1:
+        on = inside(fx, y, 8, 8, 6.5) and not inside(fx, y, 11, 6, 5.5)
+        return (70, 130, 220, 255) if on else (0, 0, 0, 0)
+    ray = (fx in (7, 8) or y in (7, 8) or abs(fx - y) <= 0 or abs(fx - (15 - y)) <= 0)
+    if inside(fx, y, 8, 8, 4.5):
+        return (250, 170, 20, 255)
+    if ray and inside(fx, y, 8, 8, 7.8):
+        return (240, 120, 20, 255)
+    return (0, 0, 0, 0)
+
+
+def chat_control_back(x, y):
+    """The chat target bar's 48x24 strip: a top line and a soft gradient."""
+    if y == 0:
+        return hsv(203, 0.45, 0.80)
+    return mix(hsv(203, 0.04, 1.0), hsv(203, 0.16, 0.95), y / 23)
+
+
+def menu_mark(x, y):
+    """Three lines and a small down arrow on the 18x18 menu button."""
+    lines = 3 <= x <= 9 and y in (5, 8, 11)
+    arrow = 7 <= y <= 10 and abs(x - 13) <= 3 - (y - 7)
+    return lines or arrow
+
+
+def close_mark(x, y):
+    """A cross on the 18x18 close button."""
+    return 5 <= x <= 12 and 5 <= y <= 12 and (x == y or x + y == 17)
+
+
 def main():
     bmp("keyboard_button.bmp", 90, 18, push_strip(18, 18, keyboard_mark))
     bmp("keyboard_close.bmp", 33, 11, close_key)
@@ -164,6 +271,11 @@ def main():
     png("score_number.png", 144, 16, score_number)
     png("web_load_line_1.png", 140, 9, web_load_track)
     png("web_load_line_2.png", 92, 5, web_load_bar)
+    bmp("user_status.bmp", STATUS_CELL_W * STATUS_CELLS, STATUS_CELL_H, user_status)
+    png("user_experience.png", 48, 16, user_experience)
+    bmp("chat_control_back.bmp", 48, 24, chat_control_back)
+    bmp("chat_control_menu.bmp", 90, 18, push_strip(18, 18, menu_mark))
+    bmp("chat_control_close.bmp", 90, 18, push_strip(18, 18, close_mark))
 
 
 if __name__ == "__main__":

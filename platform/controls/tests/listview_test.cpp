@@ -126,6 +126,50 @@ TEST_F(ListViewTest, InsertsFindsAndSortsByData) {
   EXPECT_EQ(SendMessage(list_, LVM_GETCOLUMNWIDTH, 1, 0), 80);
 }
 
+TEST_F(ListViewTest, OnlyAChangeOfAShownRowIsRepainted) {
+  for (int i = 0; i < 40; ++i) insert(("row" + std::to_string(i)).c_str(), i);
+  pf::pumpUntilIdle();
+  auto needsPainting = [&] {
+    RECT r{};
+    return GetUpdateRect(list_, &r, FALSE) != FALSE;
+  };
+  ASSERT_FALSE(needsPainting());
+  setText(1, 1, "");  // as it was
+  EXPECT_FALSE(needsPainting());
+  setText(1, 1, "30");
+  EXPECT_TRUE(needsPainting());
+  RECT update{};
+  GetUpdateRect(list_, &update, FALSE);
+  EXPECT_EQ(update.top, subItemRect(1, 0).top);
+  pf::pumpUntilIdle();
+  setText(35, 0, "far below");  // not in the client area
+  EXPECT_FALSE(needsPainting());
+  EXPECT_EQ(text(35, 0), "far below");
+  SendMessage(list_, LVM_ENSUREVISIBLE, 35, FALSE);
+  pf::pumpUntilIdle();
+  setText(0, 0, "far above");
+  EXPECT_FALSE(needsPainting());
+  setText(35, 0, "shown now");
+  EXPECT_TRUE(needsPainting());
+}
+
+TEST_F(ListViewTest, ColumnsAreReadAndChanged) {
+  char title[16] = {};
+  LVCOLUMN column{LVCF_TEXT | LVCF_WIDTH | LVCF_FMT, 0, 0, title, sizeof(title), 0};
+  ASSERT_TRUE(SendMessage(list_, LVM_GETCOLUMN, 1, reinterpret_cast<LPARAM>(&column)));
+  EXPECT_STREQ(title, "分数");
+  EXPECT_EQ(column.cx, 80);
+  EXPECT_EQ(column.fmt, LVCFMT_LEFT);
+  LVCOLUMN change{LVCF_TEXT | LVCF_WIDTH | LVCF_FMT, LVCFMT_CENTER, 50, const_cast<LPSTR>("积分"), 0, 0};
+  ASSERT_TRUE(SendMessage(list_, LVM_SETCOLUMN, 1, reinterpret_cast<LPARAM>(&change)));
+  ASSERT_TRUE(SendMessage(list_, LVM_GETCOLUMN, 1, reinterpret_cast<LPARAM>(&column)));
+  EXPECT_STREQ(title, "积分");
+  EXPECT_EQ(column.cx, 50);
+  EXPECT_EQ(column.fmt, LVCFMT_CENTER);
+  EXPECT_EQ(SendMessage(list_, LVM_GETCOLUMNWIDTH, 1, 0), 50);
+  EXPECT_FALSE(SendMessage(list_, LVM_GETCOLUMN, 3, reinterpret_cast<LPARAM>(&column)));
+}
+
 TEST_F(ListViewTest, OwnerDrawnRowsGetTheWholeRowAsColumnZero) {
   SetWindowLong(list_, GWL_STYLE, GetWindowLong(list_, GWL_STYLE) | LVS_OWNERDRAWFIXED);
   insert("one", 1);

@@ -34,6 +34,8 @@ void logMessage(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   g_log.push_back({hwnd, msg, wParam, lParam});
 }
 
+constexpr int kResizedOnCreate = 77;  // a child that sizes itself while it is created
+
 LRESULT CALLBACK SequenceProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
   logMessage(hwnd, msg, wParam, lParam);
   if (msg == WM_PAINT && g_paintValidatesOnly) {
@@ -41,6 +43,8 @@ LRESULT CALLBACK SequenceProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return 0;
   }
   if (msg == WM_APP) return static_cast<LRESULT>(lParam * 2);
+  if (msg == WM_CREATE && GetWindowLongPtr(hwnd, GWLP_ID) == kResizedOnCreate)
+    SetWindowPos(hwnd, nullptr, 5, 6, 70, 30, SWP_NOZORDER | SWP_NOACTIVATE);
   return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
@@ -154,6 +158,24 @@ TEST_F(Sequences, FrameChangesPaintTheFrame) {
   SetWindowPos(top, nullptr, 0, 0, 0, 0,
                SWP_FRAMECHANGED | SWP_NOREDRAW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   EXPECT_EQ(messagesOf(top, position), (std::vector<UINT>{WM_WINDOWPOSCHANGING, WM_NCCALCSIZE, WM_WINDOWPOSCHANGED}));
+}
+
+TEST_F(Sequences, TheSizeAfterCreationIsTheOneTheWindowHasThen) {
+  HWND top = create(WS_POPUP | WS_VISIBLE);
+  clearLog();
+  HWND child = create(WS_CHILD | WS_VISIBLE, top, {10, 10, 210, 110}, kResizedOnCreate);
+  const auto log = logCopy();
+  const Logged* last = nullptr;
+  for (const auto& e : log)
+    if (e.hwnd == child && (e.msg == WM_SIZE || e.msg == WM_MOVE)) last = &e;
+  ASSERT_NE(last, nullptr);
+  EXPECT_EQ(last->msg, WM_MOVE);
+  EXPECT_EQ(last->lParam, MAKELPARAM(5, 6));
+  const Logged* sized = nullptr;
+  for (const auto& e : log)
+    if (e.hwnd == child && e.msg == WM_SIZE) sized = &e;
+  ASSERT_NE(sized, nullptr);
+  EXPECT_EQ(sized->lParam, MAKELPARAM(70, 30)) << "the last WM_SIZE tells the size set in WM_CREATE";
 }
 
 TEST_F(Sequences, FocusMovesToTheParentWhenTheFocusedChildGoes) {
