@@ -29,7 +29,7 @@ END_MESSAGE_MAP()
 
 CDlgInsurePlaza::CDlgInsurePlaza() : m_lScore(0), m_szInsurePass{} { m_MissionManager.InsertMissionItem(this); }
 
-CDlgInsurePlaza::~CDlgInsurePlaza() { std::memset(m_szInsurePass, 0, sizeof(m_szInsurePass)); }
+CDlgInsurePlaza::~CDlgInsurePlaza() { SecureZeroMemory(m_szInsurePass, sizeof(m_szInsurePass)); }
 
 void CDlgInsurePlaza::PerformQueryInfo() { StartMission(false); }
 
@@ -96,7 +96,7 @@ void CDlgInsurePlaza::SendPendingRequest() {
     std::memcpy(take.szInsurePass, m_szInsurePass, sizeof(take.szInsurePass));
     MachineID(take.szMachineID);
     bSent = m_MissionManager.SendData(MDM_LS_INSURE, SUB_LS_INSURE_TAKE, &take, sizeof(take));
-    std::memset(&take, 0, sizeof(take));
+    SecureZeroMemory(&take, sizeof(take));
   } else if (m_bQueryMission) {
     CMD_LS_QueryInsure query = {};
     query.dwUserID = LogonUserID();
@@ -123,9 +123,11 @@ bool CDlgInsurePlaza::OnEventMissionRead(TCP_Command Command, VOID* pData, WORD 
   }
 }
 
+// The request is over: its timer, its connection and the bank password digest it carried go.
 void CDlgInsurePlaza::ConcludeRequest() {
   if (GetSafeHwnd()) KillTimer(kReplyTimer);
   m_MissionManager.ConcludeMissionItem(this, false);
+  SecureZeroMemory(m_szInsurePass, sizeof(m_szInsurePass));
 }
 
 bool CDlgInsurePlaza::OnInsureInfo(const BYTE* pData, WORD wDataSize) {
@@ -173,7 +175,6 @@ void CDlgInsurePlaza::OnTimer(UINT_PTR nIDEvent) {
     CDlgInsureMain::OnTimer(nIDEvent);
     return;
   }
-  KillTimer(kReplyTimer);
-  m_MissionManager.ConcludeMissionItem(this, false);
+  ConcludeRequest();
   ShowLinkFailure();
 }

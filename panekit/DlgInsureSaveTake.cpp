@@ -12,7 +12,6 @@
 #include "HttpAddress.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -101,22 +100,20 @@ void CDlgInsureSaveTake::OnBnClickedTakeScore() {
   const __int64 lScore = GetUserControlScore();
   char szPassword[33] = {};
   m_PasswordControl.GetUserPassword(szPassword);
+  const bool bPassword = szPassword[0] != '\0';
+  char szDigest[33] = {};
+  if (bPassword) CTQEncrypt::MD5Encrypt(szPassword, szDigest);
+  SecureZeroMemory(szPassword, sizeof(szPassword));
   if (lScore <= 0) {
     RefuseWithMessage("取出的桔川豆数量不能为空，请重新输入桔川豆数量！", m_edScore);
-    return;
-  }
-  if (m_pUserInsureInfo && lScore > m_pUserInsureInfo->lUserInsure) {
+  } else if (m_pUserInsureInfo && lScore > m_pUserInsureInfo->lUserInsure) {
     RefuseWithMessage("您保险柜桔川豆的数目余额不足，请重新输入桔川豆数量！", m_edScore);
-    return;
-  }
-  if (szPassword[0] == '\0') {
+  } else if (!bPassword) {
     RefuseWithMessage("保险柜密码不能为空，请重新输入保险柜密码！", m_PasswordControl);
-    return;
+  } else if (m_pDlgInsureMain) {
+    m_pDlgInsureMain->PerformTakeScore(lScore, szDigest);
   }
-  char szDigest[33] = {};
-  CTQEncrypt::MD5Encrypt(szPassword, szDigest);
-  std::memset(szPassword, 0, sizeof(szPassword));
-  if (m_pDlgInsureMain) m_pDlgInsureMain->PerformTakeScore(lScore, szDigest);
+  SecureZeroMemory(szDigest, sizeof(szDigest));
 }
 
 // The page opens only a web address: a link base of another kind is refused and said.

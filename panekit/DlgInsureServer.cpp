@@ -35,7 +35,7 @@ void CDlgInsureServer::PerformTakeScore(__int64 lTakeScore, LPCTSTR pszInsurePas
   take.lTakeScore = lTakeScore;
   std::strncpy(take.szInsurePass, pszInsurePass ? pszInsurePass : "", sizeof(take.szInsurePass) - 1);
   m_pITCPSocket->SendData(MDM_GR_INSURE_REQUEST, SUB_GR_INSURE_TAKE, &take, sizeof(take));
-  std::memset(&take, 0, sizeof(take));
+  SecureZeroMemory(&take, sizeof(take));
 }
 
 bool CDlgInsureServer::OnServerInsureMessage(WORD wMainCmdID, WORD wSubCmdID, VOID* pData, WORD wDataSize) {

@@ -62,6 +62,7 @@ LPCTSTR CPasswordControl::GetUserPassword(char szPassword[33]) {
     char szTyped[kPasswordLength + 1] = {};
     if (m_edPassword.GetSafeHwnd()) m_edPassword.GetWindowText(szTyped, sizeof(szTyped));
     CopyPassword(m_szPassword, szTyped);
+    SecureZeroMemory(szTyped, sizeof(szTyped));
   }
   CopyPassword(szPassword, m_szPassword);
   return szPassword;
