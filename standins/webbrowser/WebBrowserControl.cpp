@@ -4,6 +4,7 @@
 // Loading the library registers the class (CLSID_WebBrowser) with CoCreateInstance.
 #include "WebBrowserControl.h"
 
+#include "WebText.h"
 #include "WebView.h"
 
 #include "pf/class_registration.h"
@@ -29,19 +30,10 @@ constexpr size_t kMaxPostBytes = 4u << 20;
 
 std::string utf8OfBstr(BSTR text) {
   if (!text) return {};
-  const std::wstring wide = pf::wideFromUtf16Le(text, SysStringLen(text));
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-  return out;
+  return utf8OfWide(pf::wideFromUtf16Le(text, SysStringLen(text)));
 }
 
-BSTR bstrOfUtf8(const std::string& text) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return SysAllocString(wide.c_str());
-}
+BSTR bstrOfUtf8(const std::string& text) { return SysAllocString(wideOfUtf8(text).c_str()); }
 
 // ---- Arguments as automation passes them ----
 
