@@ -9,6 +9,7 @@
 
 #include "pf/class_registration.h"
 #include "pf/connection_point.h"
+#include "pf/dispatch_members.h"
 #include "pf/ole_object.h"
 #include "pf/text.h"
 
@@ -19,7 +20,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <strings.h>
 
 namespace webbrowser {
 namespace {
@@ -118,11 +118,7 @@ enum Dispid : DISPID {
   kResizable = 556,
 };
 
-struct Member {
-  const char* name;
-  DISPID id;
-};
-constexpr Member kMembers[] = {
+constexpr pf::DispatchMember kMembers[] = {
     {"GoBack", kGoBack}, {"GoForward", kGoForward}, {"GoHome", kGoHome}, {"GoSearch", kGoSearch},
     {"Navigate", kNavigate}, {"Refresh", kRefresh}, {"Refresh2", kRefresh2}, {"Stop", kStop},
     {"Application", kApplication}, {"Parent", kParent}, {"Container", kContainer}, {"Document", kDocument},
@@ -185,16 +181,7 @@ class WebBrowserControl final : public IWebBrowser2,
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-    if (!names || !ids) return E_POINTER;
-    HRESULT hr = S_OK;
-    for (UINT i = 0; i < count; ++i) {
-      ids[i] = DISPID_UNKNOWN;
-      const std::string name = names[i] ? pf::wideToAnsi(names[i], std::wcslen(names[i])) : std::string();
-      for (const Member& m : kMembers)
-        if (i == 0 && strcasecmp(m.name, name.c_str()) == 0) ids[i] = m.id;
-      if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
-    }
-    return hr;
+    return pf::idsOfMembers(kMembers, names, count, ids);
   }
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                                    EXCEPINFO*, UINT* argErr) override;
