@@ -5,6 +5,7 @@
 #include "pf/class_registration.h"
 #include "pf/com.h"
 #include "pf/connection_point.h"
+#include "pf/dispatch_members.h"
 #include "pf/ole_object.h"
 #include "pf/picture_codecs.h"
 
@@ -618,12 +619,8 @@ void MoviePlayer::stopTimer() {
   timer_ = 0;
 }
 
-// The members Invoke answers, by name (any case).
-struct NamedMember {
-  const char* name;
-  DISPID id;
-};
-constexpr NamedMember kMembers[] = {
+// The members Invoke answers, by name.
+constexpr pf::DispatchMember kMembers[] = {
     {"ReadyState", DISPID_FLASH_READYSTATE},   {"TotalFrames", DISPID_FLASH_TOTALFRAMES},
     {"Playing", DISPID_FLASH_PLAYING},         {"Quality", DISPID_FLASH_QUALITY},
     {"BackgroundColor", DISPID_FLASH_BACKGROUNDCOLOR}, {"Loop", DISPID_FLASH_LOOP},
@@ -638,32 +635,8 @@ constexpr NamedMember kMembers[] = {
     {"Quality2", DISPID_FLASH_QUALITY2},       {"LoadMovie", DISPID_FLASH_LOADMOVIE},
 };
 
-// Wide names as OLE passes them (WCHAR here), compared without ASCII case.
-bool sameName(const OLECHAR* name, const char* member) {
-  size_t i = 0;
-  for (; name[i] && member[i]; ++i) {
-    wchar_t c = name[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<wchar_t>(c + 32);
-    char d = member[i];
-    if (d >= 'A' && d <= 'Z') d = static_cast<char>(d + 32);
-    if (c != static_cast<unsigned char>(d)) return false;
-  }
-  return !name[i] && !member[i];
-}
-
-// The member's DISPID for the first name; the others would name its parameters, which the
-// control does not take by name.
 HRESULT MoviePlayer::GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) {
-  if (!names || !ids) return E_POINTER;
-  HRESULT hr = S_OK;
-  for (UINT i = 0; i < count; ++i) {
-    ids[i] = DISPID_UNKNOWN;
-    if (i == 0 && names[0])
-      for (const NamedMember& m : kMembers)
-        if (sameName(names[0], m.name)) ids[0] = m.id;
-    if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
-  }
-  return hr;
+  return pf::idsOfMembers(kMembers, names, count, ids);
 }
 
 HRESULT MoviePlayer::Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result, EXCEPINFO*,

@@ -4,10 +4,12 @@
 // Loading the library registers the class (CLSID_WebBrowser) with CoCreateInstance.
 #include "WebBrowserControl.h"
 
+#include "WebText.h"
 #include "WebView.h"
 
 #include "pf/class_registration.h"
 #include "pf/connection_point.h"
+#include "pf/dispatch_members.h"
 #include "pf/ole_object.h"
 #include "pf/text.h"
 
@@ -18,7 +20,6 @@
 #include <cstring>
 #include <map>
 #include <string>
-#include <strings.h>
 
 namespace webbrowser {
 namespace {
@@ -29,19 +30,10 @@ constexpr size_t kMaxPostBytes = 4u << 20;
 
 std::string utf8OfBstr(BSTR text) {
   if (!text) return {};
-  const std::wstring wide = pf::wideFromUtf16Le(text, SysStringLen(text));
-  const int n = WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<size_t>(n > 0 ? n : 0), '\0');
-  if (n > 0) WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), n, nullptr, nullptr);
-  return out;
+  return utf8OfWide(pf::wideFromUtf16Le(text, SysStringLen(text)));
 }
 
-BSTR bstrOfUtf8(const std::string& text) {
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(n > 0 ? n : 0), L'\0');
-  if (n > 0) MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(), n);
-  return SysAllocString(wide.c_str());
-}
+BSTR bstrOfUtf8(const std::string& text) { return SysAllocString(wideOfUtf8(text).c_str()); }
 
 // ---- Arguments as automation passes them ----
 
@@ -126,11 +118,7 @@ enum Dispid : DISPID {
   kResizable = 556,
 };
 
-struct Member {
-  const char* name;
-  DISPID id;
-};
-constexpr Member kMembers[] = {
+constexpr pf::DispatchMember kMembers[] = {
     {"GoBack", kGoBack}, {"GoForward", kGoForward}, {"GoHome", kGoHome}, {"GoSearch", kGoSearch},
     {"Navigate", kNavigate}, {"Refresh", kRefresh}, {"Refresh2", kRefresh2}, {"Stop", kStop},
     {"Application", kApplication}, {"Parent", kParent}, {"Container", kContainer}, {"Document", kDocument},
@@ -193,16 +181,7 @@ class WebBrowserControl final : public IWebBrowser2,
     return E_NOTIMPL;
   }
   HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
-    if (!names || !ids) return E_POINTER;
-    HRESULT hr = S_OK;
-    for (UINT i = 0; i < count; ++i) {
-      ids[i] = DISPID_UNKNOWN;
-      const std::string name = names[i] ? pf::wideToAnsi(names[i], std::wcslen(names[i])) : std::string();
-      for (const Member& m : kMembers)
-        if (i == 0 && strcasecmp(m.name, name.c_str()) == 0) ids[i] = m.id;
-      if (ids[i] == DISPID_UNKNOWN) hr = DISP_E_UNKNOWNNAME;
-    }
-    return hr;
+    return pf::idsOfMembers(kMembers, names, count, ids);
   }
   HRESULT STDMETHODCALLTYPE Invoke(DISPID id, REFIID, LCID, WORD flags, DISPPARAMS* params, VARIANT* result,
                                    EXCEPINFO*, UINT* argErr) override;

@@ -59,4 +59,8 @@ std::string pageTextAsUtf8(const std::string& body, const std::string& contentTy
 
 std::string gbkOfUtf8(const std::string& utf8) { return narrowOf(wideOf(utf8, CP_UTF8), CP_ACP); }
 
+std::wstring wideOfUtf8(const std::string& utf8) { return wideOf(utf8, CP_UTF8); }
+
+std::string utf8OfWide(const std::wstring& wide) { return narrowOf(wide, CP_UTF8); }
+
 }  // namespace webbrowser

@@ -10,5 +10,8 @@ namespace webbrowser {
 std::string pageTextAsUtf8(const std::string& body, const std::string& contentType);
 // Characters GBK cannot hold become '?'.
 std::string gbkOfUtf8(const std::string& utf8);
+// UTF-8 <-> wide text, for the control's BSTRs.
+std::wstring wideOfUtf8(const std::string& utf8);
+std::string utf8OfWide(const std::wstring& wide);
 
 }  // namespace webbrowser

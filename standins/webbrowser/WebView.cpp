@@ -96,10 +96,7 @@ bool WebView::start(const Navigation& navigation, bool addToHistory) {
     return false;
   }
   if (sink_.beforeNavigate(navigation)) return false;
-  if (fetcher_) fetcher_->cancelAll();
-  current_ = navigation;
-  historyMove_ = !addToHistory;
-  state_ = ReadyState::Loading;
+  beginLoading(navigation, !addToHistory);
   if (!isWebAddress(navigation.url)) {
     pageFailed(navigation.url, kStatusUnknownProtocol, "only http and https addresses are shown");
     return false;
@@ -108,13 +105,24 @@ bool WebView::start(const Navigation& navigation, bool addToHistory) {
     pageFailed(navigation.url, kStatusCannotConnect, "the control has no window");
     return false;
   }
-  FetchRequest request;
-  request.url = navigation.url;
-  request.kind = FetchKind::Page;
-  request.postData = navigation.postData;
-  request.extraHeaders = navigation.headers;
-  pageRequest_ = fetcher_->start(request);
+  requestPage();
   return true;
+}
+
+void WebView::beginLoading(const Navigation& navigation, bool historyMove) {
+  if (fetcher_) fetcher_->cancelAll();
+  current_ = navigation;
+  historyMove_ = historyMove;
+  state_ = ReadyState::Loading;
+}
+
+void WebView::requestPage() {
+  FetchRequest request;
+  request.url = current_.url;
+  request.kind = FetchKind::Page;
+  request.postData = current_.postData;
+  request.extraHeaders = current_.headers;
+  pageRequest_ = fetcher_->start(request);
 }
 
 void WebView::takeReplies() {
@@ -215,15 +223,8 @@ void WebView::refresh() {
   if (location_.empty() || !fetcher_) return;
   Navigation n = current_;
   n.url = location_;
-  fetcher_->cancelAll();
-  current_ = n;
-  historyMove_ = true;
-  state_ = ReadyState::Loading;
-  FetchRequest request;
-  request.url = n.url;
-  request.postData = n.postData;
-  request.extraHeaders = n.headers;
-  pageRequest_ = fetcher_->start(request);
+  beginLoading(n, true);
+  requestPage();
 }
 
 void WebView::stop() {

@@ -85,6 +85,9 @@ class WebView final : private PageHost {
   LRESULT handle(UINT message, WPARAM wParam, LPARAM lParam);
 
   bool start(const Navigation& navigation, bool addToHistory);
+  // Drops what is loading and makes `navigation` the one the view loads.
+  void beginLoading(const Navigation& navigation, bool historyMove);
+  void requestPage();  // of the navigation being loaded
   void takeReplies();
   void pageArrived(const FetchReply& reply);
   void pageFailed(const std::string& url, long status, const std::string& why);
