@@ -1,6 +1,6 @@
-// What the prop bar and buy dialog tests share: a host sink that records what it is asked, the
-// own user from the user item component, a prop of the process's manager, and pressing "购 买"
-// with a look at the box it may open.
+// What the Trinketry tests share: a server's record of a prop, and for the prop bar and buy
+// dialog a host sink that records what it is asked, the own user from the user item component, a
+// prop of the process's manager, and pressing "购 买" with a look at the box it may open.
 #pragma once
 
 #include "BoxProbe.h"
