@@ -4,8 +4,8 @@
 #include "TrinketryModule.h"
 
 #include <cstdarg>
+#include <cstdio>
 #include <cstring>
-#include <string>
 
 CTrinketryItem::CTrinketryItem() : m_PropertyInfo{}, m_PropertyAttrib{}, m_nFreeCount(0) {}
 
@@ -36,19 +36,15 @@ void CTrinketryItem::FillImageInfo(tagPropertyImage& PropertyImage, LPCTSTR pszF
 
 LPCTSTR CTrinketryItem::FormatNotifyMessage(LPTSTR pszNotifyMessage, LPCTSTR pszFormat, ...) {
   if (pszNotifyMessage == nullptr) return nullptr;
+  char szMessage[PROPERTY_NOTIFY_LENGTH] = {};
   va_list args;
   va_start(args, pszFormat);
-  va_list measure;
-  va_copy(measure, args);
-  const int nLength = _vscprintf(pszFormat, measure);
-  va_end(measure);
-  std::string strText(nLength > 0 ? static_cast<size_t>(nLength) : 0, '\0');
-  if (nLength > 0) pf_vsnprintf(strText.data(), strText.size() + 1, pszFormat, args);
+  const int nLength = vsnprintf(szMessage, sizeof(szMessage), pszFormat, args);
   va_end(args);
-
-  char szMessage[PROPERTY_NOTIFY_LENGTH] = {};
-  const size_t cbKept = GbkBoundaryLength(strText.data(), strText.size(), PROPERTY_NOTIFY_LENGTH - 1);
-  memcpy(szMessage, strText.data(), cbKept);
+  // The formatter cuts at a byte: the text ends after its last whole character.
+  const size_t cbKept =
+      nLength > 0 ? GbkBoundaryLength(szMessage, static_cast<size_t>(nLength), sizeof(szMessage) - 1) : 0;
+  memset(szMessage + cbKept, 0, sizeof(szMessage) - cbKept);
   memcpy(pszNotifyMessage, szMessage, sizeof(szMessage));
   return pszNotifyMessage;
 }

@@ -6,6 +6,7 @@
 #include "ComponentHelper.h"
 #include "DlgPropertyBuy.h"
 #include "IClientUserItem.h"
+#include "Resource.h"
 #include "SkinRenderManager.h"
 #include "SkinResourceManager.h"
 #include "TrinketryCtrl.h"
@@ -124,7 +125,7 @@ int Screenshots(PropHost& Host, const std::string& folder) {
     std::fprintf(stderr, "%s: the buy dialog did not open\n", kProgram);
     return 1;
   }
-  pDialog->SetDlgItemText(2000, "小红");
+  pDialog->SetDlgItemText(IDC_BUY_NICKNAME, "小红");
   pf::pumpUntilIdle();
   bSaved = demo::saveScreenPng(kProgram, {pDialog->GetSafeHwnd()}, folder + "/propbuy.png", "buy dialog") && bSaved;
   pDialog->DestroyWindow();

@@ -87,7 +87,6 @@ class RoomWindow : public CWnd, public ITrinketryUseSink {
 };
 
 bool TrumpetScreenshots(RoomWindow& room, const std::string& folder) {
-  room.ShowTrumpet();
   CDlgTrumpetItem& dialog = room.m_TrumpetItem;
   if (!dialog.GetSafeHwnd()) {
     std::fprintf(stderr, "%s: the loudspeaker dialog was not made\n", kProgram);
@@ -138,12 +137,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: the room window was not made\n", kProgram);
     return 1;
   }
-  const char* display = std::getenv("DISPLAY");
-  if (display && *display) {
-    room.ShowTrumpet();
-    demo::runLiveOnDisplay();
-    return 0;
-  }
+  room.ShowTrumpet();
+  if (demo::runLiveOnDisplay()) return 0;
   const bool bSaved = TrumpetScreenshots(room, argc > 1 ? argv[1] : ".");
   room.DestroyWindow();
   pf::pumpUntilIdle();

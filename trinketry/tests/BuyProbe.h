@@ -1,6 +1,6 @@
-// What the prop bar and buy dialog tests share: a host sink that records what it is asked, the
-// own user from the user item component, a prop of the process's manager, and pressing "购 买"
-// with a look at the box it may open.
+// What the Trinketry tests share: a server's record of a prop, and for the prop bar and buy
+// dialog a host sink that records what it is asked, the own user from the user item component, a
+// prop of the process's manager, and pressing "购 买" with a look at the box it may open.
 #pragma once
 
 #include "BoxProbe.h"
@@ -49,7 +49,12 @@ class HostSink : public ITrinketrySink {
   bool OnEventBuyPropertyPrep(LPCTSTR pszNickName, WORD wPropertyID, LPTSTR pszMessage) override {
     EXPECT_EQ(pszMessage[0], 0) << "the message buffer is handed over cleared";
     m_Preps.push_back({pszNickName, 0, wPropertyID});
-    if (!m_bPrepAnswer) lstrcpyn(pszMessage, m_strRefusal.c_str(), 128);
+    if (!m_bPrepAnswer) {
+      // A refusal of 128 bytes or more fills the whole buffer, without a terminating zero.
+      const size_t cbCopied = std::min<size_t>(m_strRefusal.size(), 128);
+      std::memcpy(pszMessage, m_strRefusal.data(), cbCopied);
+      if (cbCopied < 128) pszMessage[cbCopied] = 0;
+    }
     return m_bPrepAnswer;
   }
 };

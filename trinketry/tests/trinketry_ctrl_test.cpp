@@ -233,7 +233,9 @@ TEST_F(BarTest, TheHitTestCountsFromTheMarginInPitchesAndRows) {
     WORD wSlot;
   };
   const Case cases[] = {
-      {m, 21, 0},            {m + 42, 21 + 40, 0},  // the row's last line counts, as its first {m + 43, 30, CTrinketryCtrl::kNoSlot},
+      {m, 21, 0},
+      {m + 42, 21 + 40, 0},  // the row's last line counts, as its first
+      {m + 43, 30, CTrinketryCtrl::kNoSlot},  // the gap between two icons
       {m + 56, 30, 1},       {m + 56 * 3 + 10, 30, 3},
       {m + 56 * 4 + 10, 30, CTrinketryCtrl::kNoSlot},  // a slot without a gift
       {m - 1, 30, CTrinketryCtrl::kNoSlot},            {m + 10, 20, CTrinketryCtrl::kNoSlot},

@@ -1,5 +1,6 @@
 // The props model: every prop's fixed record, pictures and announcements, and the manager that
 // creates the props on demand from the server's records.
+#include "BuyProbe.h"
 #include "PngImage.h"
 #include "TrinketryManager.h"
 #include "TrinketryModule.h"
@@ -13,13 +14,7 @@
 
 namespace {
 
-tagPropertyInfo ServerRecord(WORD wPropertyID, LONGLONG lPrice, WORD wArea = PROPERTY_AREA_ROOM) {
-  tagPropertyInfo info{};
-  info.wPropertyID = wPropertyID;
-  info.wIssueArea = wArea;
-  info.lPropertyPrice = lPrice;
-  return info;
-}
+using trinketry_test::PropRecord;
 
 struct PropertyRow {
   WORD wPropertyID;
@@ -65,7 +60,7 @@ class TrinketryModelTest : public ::testing::Test {
   CTrinketryManager m_Manager;
 
   CTrinketryItem* Item(WORD wPropertyID, LONGLONG lPrice = 100) {
-    tagPropertyInfo info = ServerRecord(wPropertyID, lPrice);
+    tagPropertyInfo info = PropRecord(wPropertyID, lPrice);
     m_Manager.CreatePropertyItem(info);
     return m_Manager.GetPropertyItem(wPropertyID);
   }
@@ -215,14 +210,14 @@ TEST_F(TrinketryModelTest, LongAnnouncementsAreCutAfterWholeCharacters) {
 }
 
 TEST_F(TrinketryModelTest, TheManagerCreatesPropsOnDemandAndRefreshesThem) {
-  tagPropertyInfo beer = ServerRecord(5, 200);
+  tagPropertyInfo beer = PropRecord(5, 200);
   beer.cbReserved[23] = 0x5A;
   CTrinketryItem* pBeer = m_Manager.CreatePropertyItem(beer);
   ASSERT_NE(pBeer, nullptr);
   EXPECT_EQ(m_Manager.GetPropertyItem(5), pBeer);
   EXPECT_EQ(memcmp(pBeer->GetPropertyInfo(), &beer, sizeof(beer)), 0);
 
-  tagPropertyInfo dearer = ServerRecord(5, 350, PROPERTY_AREA_TABLE);
+  tagPropertyInfo dearer = PropRecord(5, 350, PROPERTY_AREA_TABLE);
   EXPECT_EQ(m_Manager.CreatePropertyItem(dearer), pBeer);
   EXPECT_EQ(pBeer->GetPropertyInfo()->lPropertyPrice, 350);
   EXPECT_EQ(pBeer->GetPropertyInfo()->wIssueArea, PROPERTY_AREA_TABLE);
@@ -233,7 +228,7 @@ TEST_F(TrinketryModelTest, TheManagerCreatesPropsOnDemandAndRefreshesThem) {
 
 TEST_F(TrinketryModelTest, LoudspeakersAreKeptButNotHandedOut) {
   for (WORD wPropertyID : {PROPERTY_ID_TRUMPET, PROPERTY_ID_TYPHON}) {
-    tagPropertyInfo info = ServerRecord(wPropertyID, 3000 + wPropertyID);
+    tagPropertyInfo info = PropRecord(wPropertyID, 3000 + wPropertyID);
     EXPECT_EQ(m_Manager.CreatePropertyItem(info), nullptr);
     CTrinketryItem* pItem = m_Manager.GetPropertyItem(wPropertyID);
     ASSERT_NE(pItem, nullptr);
@@ -248,7 +243,7 @@ TEST_F(TrinketryModelTest, LoudspeakersAreKeptButNotHandedOut) {
 TEST_F(TrinketryModelTest, UnknownPropsAreRefused) {
   for (WORD wPropertyID : {0, 27, 0xFFFF}) {
     SCOPED_TRACE(wPropertyID);
-    tagPropertyInfo info = ServerRecord(wPropertyID, 10);
+    tagPropertyInfo info = PropRecord(wPropertyID, 10);
     EXPECT_EQ(m_Manager.CreatePropertyItem(info), nullptr);
     EXPECT_EQ(m_Manager.GetPropertyItem(wPropertyID), nullptr);
   }

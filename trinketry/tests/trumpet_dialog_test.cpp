@@ -2,6 +2,7 @@
 // wait between big loudspeakers on the layer's clock, emoticons and colour, and what it hands to
 // its host.
 #include "BoxProbe.h"
+#include "BuyProbe.h"
 #include "ChatWindows.h"
 #include "ComponentHelper.h"
 #include "DlgTrumpetItem.h"
@@ -78,14 +79,6 @@ class OtherListener : public IUnknownEx {
   }
 };
 
-tagPropertyInfo ServerRecord(WORD wPropertyID, LONGLONG lPrice) {
-  tagPropertyInfo info{};
-  info.wPropertyID = wPropertyID;
-  info.wIssueArea = PROPERTY_AREA_ROOM;
-  info.lPropertyPrice = lPrice;
-  return info;
-}
-
 class TrumpetDialogTest : public panekit_test::SkinnedTest {
  protected:
   CTrinketryManager m_Manager;
@@ -112,7 +105,7 @@ class TrumpetDialogTest : public panekit_test::SkinnedTest {
   }
 
   void AddProperty(WORD wPropertyID, LONGLONG lPrice) {
-    tagPropertyInfo info = ServerRecord(wPropertyID, lPrice);
+    tagPropertyInfo info = trinketry_test::PropRecord(wPropertyID, lPrice);
     m_Manager.CreatePropertyItem(info);
   }
   void Open() {
