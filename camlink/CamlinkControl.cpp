@@ -187,24 +187,10 @@ void CCamlinkControl::DrawUserVideo(DWORD dwUserID, void* pBits, DWORD dwLength,
   if (GetSafeHwnd() == nullptr || !IsDrawableFrame(Header, pBits, dwLength)) return;
   if (m_DlgVideoClone.IsOpen()) m_DlgVideoClone.DrawUserVideo(pBits, Header);
 
-  BITMAPINFO Info{};
-  Info.bmiHeader = Header;
-  void* pImageBits = nullptr;
-  HBITMAP hFrame = CreateDIBSection(nullptr, &Info, DIB_RGB_COLORS, &pImageBits, nullptr, 0);
-  if (hFrame == nullptr) return;
-  std::memcpy(pImageBits, pBits, static_cast<size_t>(VideoImageSize(Header)));
   CRect rcVideo;
   GetVideoSize(rcVideo);
   CClientDC DC(this);
-  CDC FrameDC;
-  FrameDC.CreateCompatibleDC(&DC);
-  HGDIOBJ hOldBitmap = ::SelectObject(FrameDC.GetSafeHdc(), hFrame);
-  DC.SetStretchBltMode(COLORONCOLOR);
-  const LONG lHeight = Header.biHeight < 0 ? -Header.biHeight : Header.biHeight;
-  DC.StretchBlt(rcVideo.left, rcVideo.top, rcVideo.Width(), rcVideo.Height(), &FrameDC, 0, 0, Header.biWidth, lHeight,
-                SRCCOPY);
-  ::SelectObject(FrameDC.GetSafeHdc(), hOldBitmap);
-  DeleteObject(hFrame);
+  StretchVideoFrame(DC.GetSafeHdc(), rcVideo, pBits, Header);
   m_bVideoPresent = true;
 }
 

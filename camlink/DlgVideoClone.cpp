@@ -2,6 +2,7 @@
 
 #include "CamlinkModule.h"
 #include "Resource.h"
+#include "VideoData.h"
 
 CDlgVideoClone::CDlgVideoClone() : CDialog(IDD_VIDEO_CLONE) {}
 
@@ -24,10 +25,5 @@ void CDlgVideoClone::DrawUserVideo(const void* pBits, const BITMAPINFOHEADER& He
   CRect rcClient;
   GetClientRect(&rcClient);
   CClientDC DC(this);
-  DC.SetStretchBltMode(COLORONCOLOR);
-  BITMAPINFO Info{};
-  Info.bmiHeader = Header;
-  const LONG lHeight = Header.biHeight < 0 ? -Header.biHeight : Header.biHeight;
-  StretchDIBits(DC.GetSafeHdc(), 0, 0, rcClient.Width(), rcClient.Height(), 0, 0, Header.biWidth, lHeight, pBits, &Info,
-                DIB_RGB_COLORS, SRCCOPY);
+  StretchVideoFrame(DC.GetSafeHdc(), rcClient, pBits, Header);
 }

@@ -72,6 +72,15 @@ bool IsDrawableFrame(const BITMAPINFOHEADER& Header, const void* pBits, DWORD dw
   return dwLength >= VideoImageSize(Header);
 }
 
+void StretchVideoFrame(HDC hDC, const RECT& rcTarget, const void* pBits, const BITMAPINFOHEADER& Header) {
+  BITMAPINFO Info{};
+  Info.bmiHeader = Header;
+  const LONG lHeight = Header.biHeight < 0 ? -Header.biHeight : Header.biHeight;
+  SetStretchBltMode(hDC, COLORONCOLOR);
+  StretchDIBits(hDC, rcTarget.left, rcTarget.top, rcTarget.right - rcTarget.left, rcTarget.bottom - rcTarget.top, 0, 0,
+                Header.biWidth, lHeight, pBits, &Info, DIB_RGB_COLORS, SRCCOPY);
+}
+
 DWORD VoicePercent(const void* pSamples, DWORD dwLength) {
   if (pSamples == nullptr) return 0;
   const auto* pBytes = static_cast<const BYTE*>(pSamples);

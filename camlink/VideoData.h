@@ -36,6 +36,9 @@ ULONGLONG VideoImageSize(const BITMAPINFOHEADER& Header);
 // Whether a frame can be drawn: a 40-byte header, an uncompressed 16, 24 or 32-bit image of a
 // sensible size, and at least the image's bytes.
 bool IsDrawableFrame(const BITMAPINFOHEADER& Header, const void* pBits, DWORD dwLength);
+// Stretches a drawable frame from its full size over a rectangle of the device context
+// (colour-on-colour).
+void StretchVideoFrame(HDC hDC, const RECT& rcTarget, const void* pBits, const BITMAPINFOHEADER& Header);
 // The voice level of a block of 16-bit samples: their unsigned sum modulo 65534, in percent of
 // the 16-bit range (a sum of 65534 shows 0, one of 32767 shows 49).
 DWORD VoicePercent(const void* pSamples, DWORD dwLength);

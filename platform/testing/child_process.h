@@ -72,19 +72,29 @@ inline void KillChildAfter(const std::string& program, const std::vector<std::st
 
 // A child whose standard input is a pipe held here, for a program that runs until its input
 // ends: Finish closes the pipe and waits for the child (killing it after `timeoutSeconds`).
+// Started with `pipeOutput`, its standard output is a pipe too, read from Output().
 class InputPipedChild {
  public:
   InputPipedChild() = default;
   InputPipedChild(const InputPipedChild&) = delete;
   InputPipedChild& operator=(const InputPipedChild&) = delete;
-  ~InputPipedChild() { Finish(); }
+  ~InputPipedChild() {
+    Finish();
+    if (output_ >= 0) close(output_);
+  }
 
-  bool Start(const std::string& program, const std::vector<std::string>& arguments = {}) {
-    int input[2];
+  bool Start(const std::string& program, const std::vector<std::string>& arguments = {}, bool pipeOutput = false) {
+    int input[2], output[2] = {-1, -1};
     if (pipe2(input, O_CLOEXEC) != 0) return false;
+    if (pipeOutput && pipe2(output, O_CLOEXEC) != 0) {
+      close(input[0]);
+      close(input[1]);
+      return false;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, input[0], STDIN_FILENO);
+    if (pipeOutput) posix_spawn_file_actions_adddup2(&actions, output[1], STDOUT_FILENO);
     std::string path = program;
     std::vector<std::string> argumentTexts(arguments);
     std::vector<char*> argv = {path.data()};
@@ -94,9 +104,15 @@ class InputPipedChild {
     posix_spawn_file_actions_destroy(&actions);
     close(input[0]);
     input_ = input[1];
+    if (pipeOutput) {
+      close(output[1]);
+      output_ = output[0];
+    }
     if (!started) child_ = -1;
     return started;
   }
+  // The read end of the child's standard output, or -1 when it was not piped.
+  int Output() const { return output_; }
   // The child's wait status, or -1 when none was started or it could not be waited for.
   int Finish(int timeoutSeconds = 20) {
     if (input_ >= 0) close(input_);
@@ -118,6 +134,7 @@ class InputPipedChild {
  private:
   pid_t child_ = -1;
   int input_ = -1;
+  int output_ = -1;
 };
 
 inline int ExitCodeOf(int status) { return status != -1 && WIFEXITED(status) ? WEXITSTATUS(status) : -1; }

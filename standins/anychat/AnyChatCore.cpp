@@ -571,6 +571,11 @@ void AnyChatCore::runMediaTick() {
   }
 }
 
+bool AnyChatCore::deliveryWanted(uint64_t session, bool scripted, DWORD modeBit) const {
+  if (scripted) return scripted_ && session == scriptEpoch_;
+  return session == session_ && (mode_ & modeBit) != 0;
+}
+
 void AnyChatCore::deliverVideo(uint64_t session, bool scripted, DWORD userId, const BYTE* bits, DWORD length,
                                const BITMAPINFOHEADER& header) {
   std::lock_guard<std::mutex> gate(callbackGate_);
@@ -578,8 +583,7 @@ void AnyChatCore::deliverVideo(uint64_t session, bool scripted, DWORD userId, co
   LPVOID value = nullptr;
   {
     std::lock_guard<std::mutex> hold(mutex_);
-    if (scripted ? (!scripted_ || session != scriptEpoch_) : (session != session_ || !(mode_ & BRAC_FUNC_VIDEO_CBDATA)))
-      return;
+    if (!deliveryWanted(session, scripted, BRAC_FUNC_VIDEO_CBDATA)) return;
     callback = videoCallback_;
     value = videoValue_;
     if (callback && scripted) ++script_.videoCallbacks;
@@ -593,8 +597,7 @@ void AnyChatCore::deliverAudio(uint64_t session, bool scripted, DWORD userId, co
   LPVOID value = nullptr;
   {
     std::lock_guard<std::mutex> hold(mutex_);
-    if (scripted ? (!scripted_ || session != scriptEpoch_) : (session != session_ || !(mode_ & BRAC_FUNC_AUDIO_CBDATA)))
-      return;
+    if (!deliveryWanted(session, scripted, BRAC_FUNC_AUDIO_CBDATA)) return;
     callback = audioCallback_;
     value = audioValue_;
     if (callback && scripted) ++script_.audioCallbacks;

@@ -116,6 +116,9 @@ class AnyChatCore {
 
   void run();
   void runMediaTick();
+  // Under the lock: whether data of that session (the script's epoch when scripted) still goes
+  // to the callbacks, which the SDK mode allows with `modeBit`.
+  bool deliveryWanted(uint64_t session, bool scripted, DWORD modeBit) const;
   void deliverVideo(uint64_t session, bool scripted, DWORD userId, const BYTE* bits, DWORD length,
                     const BITMAPINFOHEADER& header);
   void deliverAudio(uint64_t session, bool scripted, DWORD userId, const BYTE* samples, DWORD length);
