@@ -28,6 +28,8 @@ UINT ArrowFlagsOf(const tagSkinSBState& state, int nBar);
 void SetArrowFlags(tagSkinSBState& state, int nBar, UINT uFlags);
 bool IsActive(const SCROLLINFO& info);
 void RecalcFrame(HWND hWnd);
+// The coordinate along the bar.
+inline int Along(int nBar, POINT pt) { return nBar == SB_VERT ? pt.y : pt.x; }
 
 RECT ClientScreenRect(HWND hWnd);
 tagSkinSBLayout LayoutOf(const tagSkinSBState& state, int nBar);

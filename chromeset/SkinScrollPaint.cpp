@@ -18,9 +18,6 @@ constexpr int kThumbSlice = 8;  // the middle rows repeated along the thumb
 bool IsVertical(int nBar) { return nBar == SB_VERT; }
 int StripRow(int nBar) { return IsVertical(nBar) ? 0 : 1; }
 
-// The coordinate along the bar.
-int Along(int nBar, POINT pt) { return IsVertical(nBar) ? pt.y : pt.x; }
-
 RECT BarRect(const tagSkinSBState& state, int nBar) {
   const RECT client = ClientScreenRect(state.hWnd);
   const DWORD style = static_cast<DWORD>(GetWindowLong(state.hWnd, GWL_STYLE));
