@@ -162,7 +162,7 @@ tagSkinSBLayout LayoutOf(const tagSkinSBState& state, int nBar) {
   layout.nArrow1End = start + kCell;
   layout.nArrow2Start = end - kCell;
   const SCROLLINFO& info = InfoOf(state, nBar);
-  if (info.nPage == 0 || info.nMin >= info.nMax) return layout;
+  if (!IsActive(info)) return layout;
   const int track = end - start - 2 * kCell;
   const int range = info.nMax - info.nMin + 1;
   const int thumb = std::max(MulDiv(static_cast<int>(info.nPage), track, range), kMinThumb);
