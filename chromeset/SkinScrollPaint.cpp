@@ -3,6 +3,7 @@
 #include "SkinScrollEngine.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace skinsb {
 namespace {
@@ -37,6 +38,17 @@ int StateOfPart(const tagSkinSBState& state, int nBar, int nPart) {
   const int code = nPart | (IsVertical(nBar) ? kVertical : 0);
   if (code == state.nHotPart) return state.bPressing ? kPressed : kHover;
   return kNormal;
+}
+
+// number * numerator / denominator rounded half away from zero as MulDiv rounds, over ranges and
+// positions whose differences do not fit an int; 0 for a zero denominator.
+int64_t ScaleRounded(int64_t nNumber, int64_t nNumerator, int64_t nDenominator) {
+  if (nDenominator == 0) return 0;
+  const int64_t product = nNumber * nNumerator;
+  const uint64_t magnitude = product < 0 ? 0 - static_cast<uint64_t>(product) : static_cast<uint64_t>(product);
+  const uint64_t divisor = nDenominator < 0 ? 0 - static_cast<uint64_t>(nDenominator) : static_cast<uint64_t>(nDenominator);
+  const int64_t quotient = static_cast<int64_t>((magnitude + divisor / 2) / divisor);
+  return (product < 0) != (nDenominator < 0) ? -quotient : quotient;
 }
 
 // A rectangle along the bar from `from` to `to`, across the whole bar.
@@ -164,11 +176,14 @@ tagSkinSBLayout LayoutOf(const tagSkinSBState& state, int nBar) {
   const SCROLLINFO& info = InfoOf(state, nBar);
   if (!IsActive(info)) return layout;
   const int track = end - start - 2 * kCell;
-  const int range = info.nMax - info.nMin + 1;
-  const int thumb = std::max(MulDiv(static_cast<int>(info.nPage), track, range), kMinThumb);
+  const int64_t range = static_cast<int64_t>(info.nMax) - info.nMin + 1;
+  // A thumb longer than the track is drawn as none; held to the bar's end, its sums stay in range.
+  const int thumb = static_cast<int>(
+      std::min<int64_t>(std::max<int64_t>(ScaleRounded(info.nPage, track, range), kMinThumb), track + kCell));
   const int free = track - thumb;
-  const int offset = MulDiv(info.nPos - info.nMin, free, info.nMax - info.nMin - static_cast<int>(info.nPage) + 1);
-  layout.nThumbStart = layout.nArrow1End + std::clamp(offset, 0, std::max(free, 0));
+  const int64_t offset =
+      ScaleRounded(static_cast<int64_t>(info.nPos) - info.nMin, free, range - static_cast<int64_t>(info.nPage));
+  layout.nThumbStart = layout.nArrow1End + static_cast<int>(std::clamp<int64_t>(offset, 0, std::max(free, 0)));
   layout.nThumbEnd = layout.nThumbStart + thumb;
   return layout;
 }

@@ -5,6 +5,7 @@
 #include "SkinScrollBar.h"
 #include "SkinScrollEngine.h"
 
+#include <limits>
 #include <vector>
 
 #include "pf/kernel.h"
@@ -170,6 +171,25 @@ TEST_F(SkinScrollTest, TheThumbFollowsPageRangeAndPosition) {
     EXPECT_EQ(vert.nThumbStart - vert.nArrow1End, c.offset) << c.max << "/" << c.page << "/" << c.pos;
     EXPECT_EQ(vert.nThumbEnd - vert.nThumbStart, c.length) << c.max << "/" << c.page;
   }
+}
+
+TEST_F(SkinScrollTest, TheThumbIsPlacedOverRangesAndPositionsBeyondIntArithmetic) {
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  // The whole int range with a page of half of it: a thumb half the track long, at its end.
+  SCROLLINFO si = info(SIF_RANGE | SIF_PAGE | SIF_POS, kMin, kMax, 0x80000000u, 0);
+  SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+  tagSkinSBLayout vert = layout(SB_VERT);
+  EXPECT_EQ(vert.nThumbEnd - vert.nThumbStart, 100);
+  EXPECT_EQ(vert.nThumbStart - vert.nArrow1End, 100);
+
+  // A stored position far past a range below zero: the thumb kept at the track's end.
+  si = info(SIF_RANGE | SIF_PAGE | SIF_POS, -10, 89, 10, 0);
+  SetScrollInfo(hwnd, SB_VERT, &si, FALSE);
+  SetScrollPos(hwnd, SB_VERT, kMax, TRUE);
+  EXPECT_EQ(GetScrollPos(hwnd, SB_VERT), kMax);
+  vert = layout(SB_VERT);
+  EXPECT_EQ(vert.nThumbStart - vert.nArrow1End, 180);
+  EXPECT_EQ(vert.nThumbEnd - vert.nThumbStart, 20);
 }
 
 TEST_F(SkinScrollTest, BarsAreDrawnFromTheStripsCells) {
