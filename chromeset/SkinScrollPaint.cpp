@@ -40,17 +40,6 @@ int StateOfPart(const tagSkinSBState& state, int nBar, int nPart) {
   return kNormal;
 }
 
-// number * numerator / denominator rounded half away from zero as MulDiv rounds, over ranges and
-// positions whose differences do not fit an int; 0 for a zero denominator.
-int64_t ScaleRounded(int64_t nNumber, int64_t nNumerator, int64_t nDenominator) {
-  if (nDenominator == 0) return 0;
-  const int64_t product = nNumber * nNumerator;
-  const uint64_t magnitude = product < 0 ? 0 - static_cast<uint64_t>(product) : static_cast<uint64_t>(product);
-  const uint64_t divisor = nDenominator < 0 ? 0 - static_cast<uint64_t>(nDenominator) : static_cast<uint64_t>(nDenominator);
-  const int64_t quotient = static_cast<int64_t>((magnitude + divisor / 2) / divisor);
-  return (product < 0) != (nDenominator < 0) ? -quotient : quotient;
-}
-
 // A rectangle along the bar from `from` to `to`, across the whole bar.
 RECT Span(const RECT& bar, int nBar, int from, int to) {
   if (IsVertical(nBar)) return RECT{bar.left, from, bar.right, to};
@@ -157,6 +146,15 @@ void DrawTrackAndThumbWith(StripPainter& painter, const tagSkinSBState& state, i
 }
 
 }  // namespace
+
+int64_t ScaleRounded(int64_t nNumber, int64_t nNumerator, int64_t nDenominator) {
+  if (nDenominator == 0) return 0;
+  const int64_t product = nNumber * nNumerator;
+  const uint64_t magnitude = product < 0 ? 0 - static_cast<uint64_t>(product) : static_cast<uint64_t>(product);
+  const uint64_t divisor = nDenominator < 0 ? 0 - static_cast<uint64_t>(nDenominator) : static_cast<uint64_t>(nDenominator);
+  const int64_t quotient = static_cast<int64_t>((magnitude + divisor / 2) / divisor);
+  return (product < 0) != (nDenominator < 0) ? -quotient : quotient;
+}
 
 RECT ClientScreenRect(HWND hWnd) {
   RECT client{};

@@ -172,8 +172,11 @@ void TrackThumb(tagSkinSBState& state, POINT ptScreen) {
   if (free <= 0) return;  // the thumb fills the track: there is nowhere to move it
   const int64_t range = static_cast<int64_t>(si.nMax) - si.nMin;
   int pos = si.nMin;
-  if (range >= 0 && range <= 0x7FFFFFFE)
-    pos = si.nMin + MulDiv(std::min(moved, free), si.nMax - si.nMin - static_cast<int>(si.nPage) + 1, free);
+  if (range >= 0) {
+    const int64_t starts = range + 1 - si.nPage;  // the positions the thumb can start at
+    pos = static_cast<int>(
+        std::clamp<int64_t>(si.nMin + ScaleRounded(std::min(moved, free), starts, free), si.nMin, si.nMax));
+  }
   if (pos == si.nPos) return;
   si.nTrackPos = state.nTrackThumbPos = pos;
   SendScroll(state.hWnd, nBar, state.bRichEdit ? SB_THUMBPOSITION : SB_THUMBTRACK, pos);

@@ -387,6 +387,22 @@ TEST_F(SkinScrollTest, DraggingTheThumbTracksAndReleasingSetsThePosition) {
   EXPECT_EQ(read(hwnd, SB_VERT).nTrackPos, 90);
 }
 
+TEST_F(SkinScrollTest, DraggingTheThumbOverTheWholeIntRangeTracksThePosition) {
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  // A page of half the range: the thumb is 100 pixels long and starts 100 pixels down, at position 0.
+  SCROLLINFO si = info(SIF_RANGE | SIF_PAGE | SIF_POS, kMin, kMax, 0x80000000u, 0);
+  SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+  ASSERT_EQ(layout(SB_VERT).nThumbStart, kTop + 16 + 100);
+  // 50 of the 100 free pixels up from the end: half of the 2^31 starting positions.
+  press(kBarX + 8, 16 + 100 + 4);
+  input(WM_MOUSEMOVE, kBarX + 8, 16 + 50 + 4, MK_LBUTTON);
+  ASSERT_EQ(codes(), (std::vector<WORD>{SB_THUMBTRACK}));
+  EXPECT_EQ(read(hwnd, SB_VERT).nTrackPos, kMin + (1 << 30));
+  input(WM_MOUSEMOVE, kBarX + 8, 4, MK_LBUTTON);  // before the track: the first position
+  EXPECT_EQ(read(hwnd, SB_VERT).nTrackPos, kMin);
+  input(WM_LBUTTONUP, kBarX + 8, 4);
+}
+
 TEST_F(SkinScrollTest, AThumbFillingTheTrackDoesNotMoveWhenDragged) {
   // The page covers the whole range: the thumb fills the track and has nowhere to go.
   SetScrollRange(hwnd, SB_VERT, 0, 9, FALSE);
