@@ -4,12 +4,6 @@
 #include "SkinHyperLink.h"
 #include "SkinPaint.h"
 
-namespace {
-
-constexpr COLORREF kNoColor = static_cast<COLORREF>(-1);
-
-}  // namespace
-
 CSkinEditAttribute::CSkinEditAttribute()
     : m_crEnableBK(kNoColor), m_crDisableBK(kNoColor), m_crEnableText(kNoColor), m_crDisableText(kNoColor),
       m_crEnableBorder(kNoColor), m_crDisableBorder(kNoColor) {}

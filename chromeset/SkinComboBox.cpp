@@ -5,7 +5,6 @@
 #include "Resource.h"
 #include "SkinDialog.h"
 #include "SkinPaint.h"
-#include "SkinResourceManager.h"
 
 namespace {
 
@@ -37,9 +36,8 @@ void CSkinComboBoxList::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
   CBitmap bitmap;
   bitmap.CreateCompatibleBitmap(pDC, rcItem.Width(), rcItem.Height());
   CBitmap* pOldBitmap = memory.SelectObject(&bitmap);
-  CFont* pOldFont = nullptr;
-  if (CSkinResourceManager* pManager = CSkinResourceManager::GetInstance())
-    if (pManager->GetDefaultFont().GetSafeHandle()) pOldFont = memory.SelectObject(&pManager->GetDefaultFont());
+  CFont* pSkinFont = SkinDefaultFont();
+  CFont* pOldFont = pSkinFont ? memory.SelectObject(pSkinFont) : nullptr;
 
   const bool bSelected = (lpDrawItemStruct->itemState & ODS_SELECTED) != 0;
   const CRect rcFill(0, 0, rcItem.Width(), rcItem.Height());

@@ -4,10 +4,7 @@
 
 namespace {
 
-constexpr COLORREF kNoColor = static_cast<COLORREF>(-1);
 constexpr UINT kRedrawAtOnce = RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_UPDATENOW;
-
-COLORREF OwnOrShared(COLORREF crOwn, COLORREF crShared) { return crOwn == kNoColor ? crShared : crOwn; }
 
 HBRUSH OwnOrShared(CBrush& brOwn, CBrush& brShared) {
   return static_cast<HBRUSH>(brOwn.GetSafeHandle() ? brOwn.GetSafeHandle() : brShared.GetSafeHandle());

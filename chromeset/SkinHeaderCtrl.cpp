@@ -1,17 +1,11 @@
 #include "SkinHeaderCtrl.h"
 
 #include "SkinListCtrl.h"
-#include "SkinResourceManager.h"
+#include "SkinPaint.h"
 
 namespace {
 
 constexpr int kItemTextChars = 64;
-
-// The default skin font, when the skin manager has made it.
-HFONT SkinFont() {
-  CSkinResourceManager* pManager = CSkinResourceManager::GetInstance();
-  return pManager ? static_cast<HFONT>(pManager->GetDefaultFont().GetSafeHandle()) : nullptr;
-}
 
 // One header item: the left and right pieces at their own widths, the middle stretched between.
 void DrawItemPieces(HDC hdc, const CRect& rcItem) {
@@ -83,8 +77,8 @@ void CSkinHeaderCtrl::OnPaint() {
   const CSkinListCtrlAttribute& skin = CSkinListCtrl::m_SkinAttribute;
   SetBkMode(hdcMemory, TRANSPARENT);
   SetTextColor(hdcMemory, skin.m_crTitle);
-  HFONT hFont = SkinFont();
-  HGDIOBJ hOldFont = hFont ? SelectObject(hdcMemory, hFont) : nullptr;
+  CFont* pFont = SkinDefaultFont();
+  HGDIOBJ hOldFont = pFont ? SelectObject(hdcMemory, pFont->GetSafeHandle()) : nullptr;
   if (!skin.m_SkinImageM.IsNull()) skin.m_SkinImageM.StretchBlt(hdcMemory, rcClient);
   for (int i = 0; i < GetItemCount(); ++i) {
     char szText[kItemTextChars + 1] = {};

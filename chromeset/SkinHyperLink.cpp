@@ -2,19 +2,14 @@
 
 #include "ChromesetModule.h"
 #include "Resource.h"
-#include "SkinResourceManager.h"
+#include "SkinPaint.h"
 
 namespace {
 
-constexpr COLORREF kNoColor = static_cast<COLORREF>(-1);
-
-COLORREF OwnOrShared(COLORREF crOwn, COLORREF crShared) { return crOwn == kNoColor ? crShared : crOwn; }
-
 // The skin font on the DC when the skin resources have made it.
 CFont* SelectSkinFont(CDC& dc) {
-  CSkinResourceManager* pManager = CSkinResourceManager::GetInstance();
-  if (pManager == nullptr || pManager->GetDefaultFont().GetSafeHandle() == nullptr) return nullptr;
-  return dc.SelectObject(&pManager->GetDefaultFont());
+  CFont* pFont = SkinDefaultFont();
+  return pFont ? dc.SelectObject(pFont) : nullptr;
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "BitImage.h"
 #include "ChromesetModule.h"
 #include "Resource.h"
-#include "SkinResourceManager.h"
+#include "SkinPaint.h"
 
 #include <new>
 
@@ -15,12 +15,6 @@ constexpr int kItemExtra = 33;
 constexpr int kStringHeight = 22;
 constexpr int kSeparatorHeight = 3;
 constexpr int kCheckSize = 20;
-
-CFont* DefaultFont() {
-  CSkinResourceManager* pManager = CSkinResourceManager::GetInstance();
-  if (pManager == nullptr || pManager->GetDefaultFont().GetSafeHandle() == nullptr) return nullptr;
-  return &pManager->GetDefaultFont();
-}
 
 void DrawCheckMark(CDC* pDC, const CRect& rcItem, bool bHighlight) {
   CBitImage image;
@@ -79,7 +73,7 @@ void CSkinMenuKernel::MeasureItem(LPMEASUREITEMSTRUCT lpMeasureItemStruct) {
       CDC screen;
       screen.Attach(::GetDC(nullptr));
       CFont* pOldFont = nullptr;
-      if (CFont* pFont = DefaultFont()) pOldFont = screen.SelectObject(pFont);
+      if (CFont* pFont = SkinDefaultFont()) pOldFont = screen.SelectObject(pFont);
       const CSize size = screen.GetTextExtent(static_cast<CSkinMenuString*>(pItem)->m_strString);
       if (pOldFont) screen.SelectObject(pOldFont);
       ::ReleaseDC(nullptr, screen.Detach());
@@ -123,7 +117,7 @@ void CSkinMenuKernel::DrawItem(LPDRAWITEMSTRUCT lpDrawItemStruct) {
     case MenuItemType_String: {
       pDC->SetBkMode(TRANSPARENT);
       CFont* pOldFont = nullptr;
-      if (CFont* pFont = DefaultFont()) pOldFont = pDC->SelectObject(pFont);
+      if (CFont* pFont = SkinDefaultFont()) pOldFont = pDC->SelectObject(pFont);
       pDC->SetTextColor(bDisabled ? GetSysColor(COLOR_GRAYTEXT) : bSelected ? skin.m_crSelectText : skin.m_crNormalText);
       CRect rcText(rcItem.left + kTextLeft, rcItem.top, rcItem.right - 3, rcItem.bottom);
       pDC->DrawText(static_cast<CSkinMenuString*>(pItem)->m_strString, rcText, DT_SINGLELINE | DT_VCENTER | DT_NOCLIP);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
 
 namespace skinsb {
@@ -211,7 +212,7 @@ int WINAPI SkinSB_SetScrollInfo(HWND hWnd, int nBar, LPCSCROLLINFO lpsi, BOOL bR
   }
   if (GetWindowLong(hWnd, GWL_STYLE) & bit)
     DrawTrackAndThumb(*state, nBar);
-  else if (lpsi->nPage != 0 && lpsi->nMin < lpsi->nMax)
+  else if (IsActive(*lpsi))
     RecalcFrame(hWnd);
   return si.nPos;
 }

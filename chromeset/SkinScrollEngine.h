@@ -3,6 +3,8 @@
 
 #include "SkinScrollBar.h"
 
+#include <cstdint>
+
 namespace skinsb {
 
 constexpr int kCell = 16;  // cell size of the strip, bar thickness and arrow length
@@ -28,6 +30,11 @@ UINT ArrowFlagsOf(const tagSkinSBState& state, int nBar);
 void SetArrowFlags(tagSkinSBState& state, int nBar, UINT uFlags);
 bool IsActive(const SCROLLINFO& info);
 void RecalcFrame(HWND hWnd);
+// number * numerator / denominator rounded half away from zero as MulDiv rounds, over ranges and
+// positions whose differences do not fit an int; 0 for a zero denominator.
+int64_t ScaleRounded(int64_t nNumber, int64_t nNumerator, int64_t nDenominator);
+// The coordinate along the bar.
+inline int Along(int nBar, POINT pt) { return nBar == SB_VERT ? pt.y : pt.x; }
 
 RECT ClientScreenRect(HWND hWnd);
 tagSkinSBLayout LayoutOf(const tagSkinSBState& state, int nBar);

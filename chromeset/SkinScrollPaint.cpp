@@ -3,6 +3,7 @@
 #include "SkinScrollEngine.h"
 
 #include <algorithm>
+#include <cstdint>
 
 namespace skinsb {
 namespace {
@@ -17,9 +18,6 @@ constexpr int kThumbSlice = 8;  // the middle rows repeated along the thumb
 
 bool IsVertical(int nBar) { return nBar == SB_VERT; }
 int StripRow(int nBar) { return IsVertical(nBar) ? 0 : 1; }
-
-// The coordinate along the bar.
-int Along(int nBar, POINT pt) { return IsVertical(nBar) ? pt.y : pt.x; }
 
 RECT BarRect(const tagSkinSBState& state, int nBar) {
   const RECT client = ClientScreenRect(state.hWnd);
@@ -149,6 +147,15 @@ void DrawTrackAndThumbWith(StripPainter& painter, const tagSkinSBState& state, i
 
 }  // namespace
 
+int64_t ScaleRounded(int64_t nNumber, int64_t nNumerator, int64_t nDenominator) {
+  if (nDenominator == 0) return 0;
+  const int64_t product = nNumber * nNumerator;
+  const uint64_t magnitude = product < 0 ? 0 - static_cast<uint64_t>(product) : static_cast<uint64_t>(product);
+  const uint64_t divisor = nDenominator < 0 ? 0 - static_cast<uint64_t>(nDenominator) : static_cast<uint64_t>(nDenominator);
+  const int64_t quotient = static_cast<int64_t>((magnitude + divisor / 2) / divisor);
+  return (product < 0) != (nDenominator < 0) ? -quotient : quotient;
+}
+
 RECT ClientScreenRect(HWND hWnd) {
   RECT client{};
   GetClientRect(hWnd, &client);
@@ -165,13 +172,16 @@ tagSkinSBLayout LayoutOf(const tagSkinSBState& state, int nBar) {
   layout.nArrow1End = start + kCell;
   layout.nArrow2Start = end - kCell;
   const SCROLLINFO& info = InfoOf(state, nBar);
-  if (info.nPage == 0 || info.nMin >= info.nMax) return layout;
+  if (!IsActive(info)) return layout;
   const int track = end - start - 2 * kCell;
-  const int range = info.nMax - info.nMin + 1;
-  const int thumb = std::max(MulDiv(static_cast<int>(info.nPage), track, range), kMinThumb);
+  const int64_t range = static_cast<int64_t>(info.nMax) - info.nMin + 1;
+  // A thumb longer than the track is drawn as none; held to the bar's end, its sums stay in range.
+  const int thumb = static_cast<int>(
+      std::min<int64_t>(std::max<int64_t>(ScaleRounded(info.nPage, track, range), kMinThumb), track + kCell));
   const int free = track - thumb;
-  const int offset = MulDiv(info.nPos - info.nMin, free, info.nMax - info.nMin - static_cast<int>(info.nPage) + 1);
-  layout.nThumbStart = layout.nArrow1End + std::clamp(offset, 0, std::max(free, 0));
+  const int64_t offset =
+      ScaleRounded(static_cast<int64_t>(info.nPos) - info.nMin, free, range - static_cast<int64_t>(info.nPage));
+  layout.nThumbStart = layout.nArrow1End + static_cast<int>(std::clamp<int64_t>(offset, 0, std::max(free, 0)));
   layout.nThumbEnd = layout.nThumbStart + thumb;
   return layout;
 }

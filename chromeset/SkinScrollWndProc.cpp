@@ -10,15 +10,13 @@ using namespace skinsb;
 
 namespace {
 
-POINT ScreenPointOf(LPARAM lParam) {
-  return POINT{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-}
+// The point packed into a message parameter or a message position.
+POINT PointOf(LPARAM lParam) { return POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}; }
 
 int BarOfHit(WPARAM hit) { return hit == HTVSCROLL ? SB_VERT : SB_HORZ; }
 int BarOfPart(int nPart) { return (nPart & kVertical) ? SB_VERT : SB_HORZ; }
 int BarBit(int nBar) { return nBar == SB_VERT ? kVertical : 0; }
 UINT ScrollMessageOf(int nBar) { return nBar == SB_VERT ? WM_VSCROLL : WM_HSCROLL; }
-int Along(int nBar, POINT pt) { return nBar == SB_VERT ? pt.y : pt.x; }
 
 LRESULT CallPrevious(const tagSkinSBState& state, UINT message, WPARAM wParam, LPARAM lParam) {
   return CallWindowProc(state.pfnOldProc, state.hWnd, message, wParam, lParam);
@@ -54,7 +52,7 @@ void SendScroll(HWND hWnd, int nBar, int nCode, int nPos = 0) {
 }
 
 LRESULT OnNcHitTest(tagSkinSBState& state, WPARAM wParam, LPARAM lParam) {
-  const POINT pt = ScreenPointOf(lParam);
+  const POINT pt = PointOf(lParam);
   const RECT vert = LayoutOf(state, SB_VERT).rcBar, horz = LayoutOf(state, SB_HORZ).rcBar;
   RECT box{};
   if (PtInRect(&vert, pt)) return HTVSCROLL;
@@ -112,7 +110,7 @@ LRESULT OnNcMouseMove(tagSkinSBState& state, WPARAM wParam, LPARAM lParam) {
   if (wParam == HTHSCROLL || wParam == HTVSCROLL) {
     const int nBar = BarOfHit(wParam);
     if (!IsActive(InfoOf(state, nBar))) return 0;
-    const int part = PartAt(state, nBar, ScreenPointOf(lParam));
+    const int part = PartAt(state, nBar, PointOf(lParam));
     if (!part) return 0;
     SetHotPart(state, part | BarBit(nBar));
   } else if (wParam == HTGROWBOX) {
@@ -141,7 +139,7 @@ LRESULT OnNcLButtonDown(tagSkinSBState& state, WPARAM wParam, LPARAM lParam) {
   const int nBar = BarOfHit(wParam);
   SCROLLINFO& si = InfoOf(state, nBar);
   if (!IsActive(si)) return 0;
-  const POINT pt = ScreenPointOf(lParam);
+  const POINT pt = PointOf(lParam);
   const int part = PartAt(state, nBar, pt);
   if (!part) return 0;
   const HWND hWnd = state.hWnd;
@@ -174,8 +172,11 @@ void TrackThumb(tagSkinSBState& state, POINT ptScreen) {
   if (free <= 0) return;  // the thumb fills the track: there is nowhere to move it
   const int64_t range = static_cast<int64_t>(si.nMax) - si.nMin;
   int pos = si.nMin;
-  if (range >= 0 && range <= 0x7FFFFFFE)
-    pos = si.nMin + MulDiv(std::min(moved, free), si.nMax - si.nMin - static_cast<int>(si.nPage) + 1, free);
+  if (range >= 0) {
+    const int64_t starts = range + 1 - si.nPage;  // the positions the thumb can start at
+    pos = static_cast<int>(
+        std::clamp<int64_t>(si.nMin + ScaleRounded(std::min(moved, free), starts, free), si.nMin, si.nMax));
+  }
   if (pos == si.nPos) return;
   si.nTrackPos = state.nTrackThumbPos = pos;
   SendScroll(state.hWnd, nBar, state.bRichEdit ? SB_THUMBPOSITION : SB_THUMBTRACK, pos);
@@ -183,7 +184,7 @@ void TrackThumb(tagSkinSBState& state, POINT ptScreen) {
 
 LRESULT OnMouseMove(tagSkinSBState& state, WPARAM wParam, LPARAM lParam) {
   if (!state.bPressing || !(wParam & MK_LBUTTON)) return CallPrevious(state, WM_MOUSEMOVE, wParam, lParam);
-  POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+  POINT pt = PointOf(lParam);
   ClientToScreen(state.hWnd, &pt);
   if ((state.nPressedPart & kPartMask) == kThumb) {
     TrackThumb(state, pt);
@@ -249,7 +250,7 @@ LRESULT OnTimer(tagSkinSBState& state, WPARAM wParam, LPARAM lParam) {
     return 0;
   }
   const DWORD pos = GetMessagePos();
-  const POINT pt{static_cast<short>(LOWORD(pos)), static_cast<short>(HIWORD(pos))};
+  const POINT pt = PointOf(static_cast<LPARAM>(pos));
   const tagSkinSBLayout layout = LayoutOf(state, nBar);
   const int p = Along(nBar, pt);
   const bool beyondThumb = code == SB_PAGEUP ? p < layout.nThumbStart : p > layout.nThumbEnd;

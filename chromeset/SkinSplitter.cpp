@@ -2,12 +2,6 @@
 
 #include "SkinPaint.h"
 
-namespace {
-
-constexpr COLORREF kNoColor = static_cast<COLORREF>(-1);
-
-}  // namespace
-
 BEGIN_MESSAGE_MAP(CSkinSplitter, CWnd)
   ON_WM_PAINT()
   ON_WM_ERASEBKGND()

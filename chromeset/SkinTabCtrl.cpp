@@ -1,6 +1,6 @@
 #include "SkinTabCtrl.h"
 
-#include "SkinResourceManager.h"
+#include "SkinPaint.h"
 
 namespace {
 
@@ -35,9 +35,8 @@ void CSkinTabCtrl::OnPaint() {
   dc.GetClipBox(&rcClip);
   dc.FillSolidRect(&rcClip, m_crBackGround);
   dc.SetBkMode(TRANSPARENT);
-  CFont* pOldFont = nullptr;
-  if (CSkinResourceManager* pManager = CSkinResourceManager::GetInstance())
-    if (pManager->GetDefaultFont().GetSafeHandle()) pOldFont = dc.SelectObject(&pManager->GetDefaultFont());
+  CFont* pSkinFont = SkinDefaultFont();
+  CFont* pOldFont = pSkinFont ? dc.SelectObject(pSkinFont) : nullptr;
 
   CRect rcPage;
   GetClientRect(&rcPage);

@@ -5,6 +5,7 @@
 #include "SkinScrollBar.h"
 #include "SkinScrollEngine.h"
 
+#include <limits>
 #include <vector>
 
 #include "pf/kernel.h"
@@ -170,6 +171,25 @@ TEST_F(SkinScrollTest, TheThumbFollowsPageRangeAndPosition) {
     EXPECT_EQ(vert.nThumbStart - vert.nArrow1End, c.offset) << c.max << "/" << c.page << "/" << c.pos;
     EXPECT_EQ(vert.nThumbEnd - vert.nThumbStart, c.length) << c.max << "/" << c.page;
   }
+}
+
+TEST_F(SkinScrollTest, TheThumbIsPlacedOverRangesAndPositionsBeyondIntArithmetic) {
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  // The whole int range with a page of half of it: a thumb half the track long, at its end.
+  SCROLLINFO si = info(SIF_RANGE | SIF_PAGE | SIF_POS, kMin, kMax, 0x80000000u, 0);
+  SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+  tagSkinSBLayout vert = layout(SB_VERT);
+  EXPECT_EQ(vert.nThumbEnd - vert.nThumbStart, 100);
+  EXPECT_EQ(vert.nThumbStart - vert.nArrow1End, 100);
+
+  // A stored position far past a range below zero: the thumb kept at the track's end.
+  si = info(SIF_RANGE | SIF_PAGE | SIF_POS, -10, 89, 10, 0);
+  SetScrollInfo(hwnd, SB_VERT, &si, FALSE);
+  SetScrollPos(hwnd, SB_VERT, kMax, TRUE);
+  EXPECT_EQ(GetScrollPos(hwnd, SB_VERT), kMax);
+  vert = layout(SB_VERT);
+  EXPECT_EQ(vert.nThumbStart - vert.nArrow1End, 180);
+  EXPECT_EQ(vert.nThumbEnd - vert.nThumbStart, 20);
 }
 
 TEST_F(SkinScrollTest, BarsAreDrawnFromTheStripsCells) {
@@ -365,6 +385,22 @@ TEST_F(SkinScrollTest, DraggingTheThumbTracksAndReleasingSetsThePosition) {
   EXPECT_EQ(g_requests[2].pos, 90);
   EXPECT_EQ(GetScrollPos(hwnd, SB_VERT), 90);
   EXPECT_EQ(read(hwnd, SB_VERT).nTrackPos, 90);
+}
+
+TEST_F(SkinScrollTest, DraggingTheThumbOverTheWholeIntRangeTracksThePosition) {
+  constexpr int kMin = std::numeric_limits<int>::min(), kMax = std::numeric_limits<int>::max();
+  // A page of half the range: the thumb is 100 pixels long and starts 100 pixels down, at position 0.
+  SCROLLINFO si = info(SIF_RANGE | SIF_PAGE | SIF_POS, kMin, kMax, 0x80000000u, 0);
+  SetScrollInfo(hwnd, SB_VERT, &si, TRUE);
+  ASSERT_EQ(layout(SB_VERT).nThumbStart, kTop + 16 + 100);
+  // 50 of the 100 free pixels up from the end: half of the 2^31 starting positions.
+  press(kBarX + 8, 16 + 100 + 4);
+  input(WM_MOUSEMOVE, kBarX + 8, 16 + 50 + 4, MK_LBUTTON);
+  ASSERT_EQ(codes(), (std::vector<WORD>{SB_THUMBTRACK}));
+  EXPECT_EQ(read(hwnd, SB_VERT).nTrackPos, kMin + (1 << 30));
+  input(WM_MOUSEMOVE, kBarX + 8, 4, MK_LBUTTON);  // before the track: the first position
+  EXPECT_EQ(read(hwnd, SB_VERT).nTrackPos, kMin);
+  input(WM_LBUTTONUP, kBarX + 8, 4);
 }
 
 TEST_F(SkinScrollTest, AThumbFillingTheTrackDoesNotMoveWhenDragged) {
